@@ -1,0 +1,90 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "output/output_log.h"
+
+namespace vexor {
+
+enum class ReverseLookup { No = 0, IPv4 = 1, IPv6 = 2 };
+
+// One row of the server list as the query sees it, in list order.
+struct QueryServerRow {
+    bool ticked = false;
+    bool hasEntry = true;      // a row without a server entry is counted but not asked
+    sockaddr_in address{};     // AF_INET, port 53 (network order), the server's address
+};
+
+struct QueryRequest {
+    std::u16string name;                  // as typed
+    ReverseLookup reverse = ReverseLookup::No;
+    int typeRowCount = 0;                 // rows in the type list (0 or less: "no type" warning)
+    std::vector<uint16_t> tickedTypes;    // type codes of the ticked rows, in row order
+    std::vector<QueryServerRow> servers;  // the server list, in list order
+    bool recursion = true;
+    bool clearOutput = false;
+    bool onePerType = false;              // one message per type instead of one with every question
+};
+
+// Why a query did not start; the caller shows the matching warning.
+enum class QueryStartResult {
+    Started,
+    AbortRequested,  // a query was running: it was asked to stop
+    EmptyName,       // "Please enter host name or IP address to query."
+    NoType,          // "There is no specified query type. Please select query types you want to perform."
+};
+
+struct QueryOutcome {
+    int firstLine = -1;          // the title row, to scroll to the top
+    bool packetFailed = false;   // "Failed to create the query packet" was written
+    bool answered = false;       // a server's reply was reported
+    bool aborted = false;
+    bool noServerTicked = false; // "There is no specified DNS server. Please select the servers you want to use."
+};
+
+// What the command needs from whoever runs it. Called on the command's own thread.
+class QueryHooks {
+public:
+    virtual ~QueryHooks() = default;
+    // The time-out in seconds, read anew for each server.
+    virtual int TimeoutSeconds() = 0;
+    // Prepares the log for a new query: clears it, or only scrolls the view to its left edge.
+    virtual void ResetOutput(bool clear) = 0;
+    // The message is built and servers are about to be asked: the button now means "Abort".
+    virtual void QueryStarted() {}
+    // A worker started (true) or ended (false): the busy cursor.
+    virtual void WorkerBusy(bool /*busy*/) {}
+    // The query is over. The last call the command makes for this query.
+    virtual void QueryFinished(const QueryOutcome& outcome) = 0;
+};
+
+class QueryCommandImpl;
+
+// Runs one query at a time on a thread of its own: title row, message, one worker per ticked
+// server in list order until one answers, time-out and abort. Never blocks its caller.
+class QueryCommand {
+public:
+    QueryCommand(OutputLog& log, QueryHooks& hooks);
+    ~QueryCommand();  // aborts a running query and waits for its thread
+    QueryCommand(const QueryCommand&) = delete;
+    QueryCommand& operator=(const QueryCommand&) = delete;
+
+    // Validates and starts a query; while one runs, asks it to stop instead.
+    QueryStartResult Start(QueryRequest request);
+    void Abort();
+    bool Running() const;
+    // Blocks until the running query (if any) has finished. Not for a user-interface thread.
+    void Wait();
+
+private:
+    std::unique_ptr<QueryCommandImpl> impl_;
+};
+
+}  // namespace vexor
