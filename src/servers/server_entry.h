@@ -1,0 +1,34 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vexor {
+
+// The record behind one server row. Shared between the row and the row's name resolver: the
+// resolver may outlive the row, so the row marks the entry detached when it lets go of it and
+// the resolver then writes nothing.
+class ServerEntry {
+public:
+    ServerEntry(const sockaddr_in& address, int32_t fromAdapter) : fromAdapter(fromAdapter), address(address) {}
+
+    const int32_t fromAdapter;  // 1 = the system's server, 0 = custom
+    const sockaddr_in address;
+
+    // A complete copy of the name (at most 255 units), never a text being written.
+    std::u16string Name() const;
+    // Sets the name unless the row has let go of the entry; false when it had.
+    bool SetName(std::u16string_view name);
+    void Detach();
+    bool Detached() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::u16string name_;
+    bool detached_ = false;
+};
+
+}  // namespace vexor

@@ -1,0 +1,160 @@
+#include "servers/server_list.h"
+
+#include <algorithm>
+#include <map>
+
+#include "servers/ipv4_address.h"
+
+namespace vexor {
+
+namespace {
+
+std::u16string AddressText(const sockaddr_in& address) {
+    const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
+    std::u16string out;
+    for (int i = 0; i < 4; ++i) {
+        if (i) out.push_back(u'.');
+        const std::string n = std::to_string(b[i]);
+        out.append(n.begin(), n.end());
+    }
+    return out;
+}
+
+// The index of a key written as "Server%d" (without leading zeros), or -1.
+long ServerKeyIndex(const std::u16string& key) {
+    static constexpr std::u16string_view prefix = u"server";
+    if (key.size() <= prefix.size() || key.size() > prefix.size() + 10) return -1;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char16_t c = key[i];
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        if (c != prefix[i]) return -1;
+    }
+    const std::u16string_view digits = std::u16string_view(key).substr(prefix.size());
+    if (digits.size() > 1 && digits[0] == u'0') return -1;
+    long value = 0;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9') return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+}  // namespace
+
+ServerList::~ServerList() { Clear(); }
+
+int ServerList::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
+    auto entry = std::make_shared<ServerEntry>(address, fromAdapter);
+    rows_.push_back(ServerRow{entry, false});
+    if (startResolver_) startResolver_(entry);
+    return static_cast<int>(rows_.size()) - 1;
+}
+
+void ServerList::Clear() {
+    for (ServerRow& row : rows_) row.entry->Detach();
+    rows_.clear();
+    selected_ = -1;
+    selectedFocused_ = false;
+}
+
+void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile) {
+    Clear();
+    for (const in_addr& a : adapterServers) SetChecked(AddServer(DnsServerAddress(a), 1), true);
+
+    // One read of the section; only the "Server%d" keys below Count that the file really holds
+    // are visited, so a huge Count costs nothing.
+    const auto keys = profile.ReadSection(kCustomServersSection);
+    int count = 0;
+    for (const auto& kv : keys) {
+        if (kv.first.size() == 5) {
+            std::u16string k = kv.first;
+            for (auto& c : k)
+                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+            if (k == u"count") {
+                count = ParseProfileInt(kv.second);
+                break;
+            }
+        }
+    }
+    if (count <= 0) return;
+    std::map<long, std::u16string> servers;
+    for (const auto& kv : keys) {
+        const long index = ServerKeyIndex(kv.first);
+        if (index >= 0 && index < count) servers.emplace(index, kv.second);
+    }
+    for (const auto& [index, value] : servers) {
+        if (!IsValidIPv4(value)) continue;
+        SetChecked(AddServer(DnsServerAddress(InetAddrOf(value)), 0), true);
+    }
+}
+
+bool ServerList::SaveServers(IniProfile& profile) const {
+    bool ok = true;
+    int k = 0;
+    for (const ServerRow& row : rows_) {
+        if (row.entry->fromAdapter != 0) continue;
+        std::u16string key = u"Server";
+        const std::string n = std::to_string(k++);
+        key.append(n.begin(), n.end());
+        ok = profile.WriteProfileString(kCustomServersSection, key, AddressText(row.entry->address)) && ok;
+    }
+    ok = profile.WriteProfileInt(kCustomServersSection, u"Count", k) && ok;
+    return ok;
+}
+
+bool ServerList::DeleteSelected() {
+    if (selected_ < 0 || selected_ >= Count()) return false;
+    rows_[static_cast<size_t>(selected_)].entry->Detach();
+    rows_.erase(rows_.begin() + selected_);
+    selected_ = -1;
+    selectedFocused_ = false;
+    return true;
+}
+
+bool ServerList::Swap(int a, int b) {
+    std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)]);
+    selected_ = b;
+    selectedFocused_ = false;  // the moved row is selected, not focused
+    return true;
+}
+
+bool ServerList::MoveServerUp() {
+    if (selected_ <= 0 || selected_ >= Count()) return false;
+    return Swap(selected_, selected_ - 1);
+}
+
+bool ServerList::MoveServerDown() {
+    if (selected_ < 0 || selected_ >= Count() - 1) return false;
+    return Swap(selected_, selected_ + 1);
+}
+
+ServerButtons ServerList::UpdateServerButtons() const {
+    ServerButtons b;
+    const bool any = selected_ >= 0 && selected_ < Count();
+    b.deleteEnabled = any;
+    b.upEnabled = any && selected_ > 0;
+    b.downEnabled = any && selected_ < Count() - 1;
+    return b;
+}
+
+void ServerList::SetChecked(int index, bool checked) {
+    if (index >= 0 && index < Count()) rows_[static_cast<size_t>(index)].checked = checked;
+}
+
+void ServerList::Select(int index) {
+    selected_ = (index >= 0 && index < Count()) ? index : -1;
+    selectedFocused_ = selected_ >= 0;
+}
+
+std::u16string ServerList::DisplayText(int index, int column) const {
+    if (index < 0 || index >= Count()) return {};
+    const ServerEntry& entry = *rows_[static_cast<size_t>(index)].entry;
+    if (column == 0) return AddressText(entry.address);
+    if (column == 1) {
+        std::u16string name = entry.Name();
+        return name.empty() ? std::u16string(u"Unknow") : name;
+    }
+    return {};
+}
+
+}  // namespace vexor

@@ -1,0 +1,70 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "servers/ini_profile.h"
+#include "servers/server_entry.h"
+
+namespace vexor {
+
+struct ServerRow {
+    std::shared_ptr<ServerEntry> entry;
+    bool checked = false;
+};
+
+struct ServerButtons {
+    bool deleteEnabled = false;
+    bool upEnabled = false;
+    bool downEnabled = false;
+};
+
+// The rows of the server list, their ticks and the selection; the list view draws from it.
+// Rows own their entries; a row that goes away detaches its entry, so a late name lookup for
+// it writes nothing.
+class ServerList {
+public:
+    // Called for every row added, to start its name lookup.
+    using StartResolver = std::function<void(const std::shared_ptr<ServerEntry>&)>;
+
+    explicit ServerList(StartResolver startResolver = {}) : startResolver_(std::move(startResolver)) {}
+    ~ServerList();
+
+    int AddServer(const sockaddr_in& address, int32_t fromAdapter);
+    void Clear();
+    // The system's servers first, then the profile's custom servers; every row ticked.
+    void LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile);
+    // Custom rows (ticked or not) as Server0.., then Count. False when a write failed.
+    bool SaveServers(IniProfile& profile) const;
+
+    bool DeleteSelected();
+    bool MoveServerUp();
+    bool MoveServerDown();
+    ServerButtons UpdateServerButtons() const;
+
+    int Count() const { return static_cast<int>(rows_.size()); }
+    const ServerRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    void SetChecked(int index, bool checked);
+    int Selected() const { return selected_; }
+    void Select(int index);  // -1 for none
+    bool SelectedFocused() const { return selectedFocused_; }
+
+    // Column 0: the address; column 1: the name, or "Unknow" while it is empty.
+    std::u16string DisplayText(int index, int column) const;
+
+private:
+    bool Swap(int a, int b);
+
+    StartResolver startResolver_;
+    std::vector<ServerRow> rows_;
+    int selected_ = -1;
+    bool selectedFocused_ = false;
+};
+
+// The section and keys of the custom servers in the profile.
+inline constexpr char16_t kCustomServersSection[] = u"CUSTOM SERVERS";
+
+}  // namespace vexor

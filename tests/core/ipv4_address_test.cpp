@@ -1,0 +1,50 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+#include "output/text_encoding.h"
+#include "servers/ipv4_address.h"
+#include "servers/profile_path.h"
+
+namespace vexor {
+namespace {
+
+TEST(IsValidIPv4, Table) {
+    const std::pair<const char*, bool> cases[] = {
+        {"1.2.3.4", true},           {"0.0.0.0", true},          {"255.255.255.255", true},
+        {"001.002.003.004", true},   {"1.2.3", false},           {"100.100.100.1000", false},
+        {"1.2.3.4.5", false},        {"256.1.1.1", false},       {"1.2.3.256", false},
+        {"1234.1.1.1", false},       {"1.2.3.0004", false},      {"1.2.3.4 ", false},
+        {" 1.2.3.4", false},         {"1..2.3.4", false},        {"+1.2.3.4", false},
+        {"a.b.c.d", false},          {"1.2.3.4a", false},        {"", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(IsValidIPv4(Utf8ToUtf16(text)), valid);
+    }
+}
+
+TEST(InetAddrOf, LeadingZeroIsOctalAndServerAddressIsPort53) {
+    const sockaddr_in a = DnsServerAddress(InetAddrOf(u"010.0.0.1"));
+    const auto* b = reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr);
+    EXPECT_EQ(b[0], 8);
+    EXPECT_EQ(b[3], 1);
+    EXPECT_EQ(a.sin_family, AF_INET);
+    const auto* port = reinterpret_cast<const unsigned char*>(&a.sin_port);
+    EXPECT_EQ(port[0], 0x00);
+    EXPECT_EQ(port[1], 0x35);
+    const sockaddr_in c = DnsServerAddress(InetAddrOf(u"192.168.0.1"));
+    EXPECT_EQ(c.sin_addr.s_addr, inet_addr("192.168.0.1"));
+}
+
+TEST(ProfilePathFor, CutAtFirstDotOrAppend) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/opt/tools/app.exe", "/opt/tools/app.ini"},
+        {"/opt/tools/app.old.exe", "/opt/tools/app.ini"},
+        {"/srv/Net.Utils/bin/vexor", "/srv/Net.ini"},
+        {"/usr/bin/vexor", "/usr/bin/vexor.ini"},
+    };
+    for (const auto& [exe, ini] : cases) EXPECT_EQ(ProfilePathFor(exe), ini) << exe;
+}
+
+}  // namespace
+}  // namespace vexor

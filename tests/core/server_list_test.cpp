@@ -1,0 +1,151 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "output/text_encoding.h"
+#include "servers/ini_profile.h"
+#include "servers/ipv4_address.h"
+#include "servers/server_list.h"
+
+namespace vexor {
+namespace {
+
+class ProfileFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vexor-profile-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        path_ = dir_ + "/vexor.ini";
+    }
+    void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string Read() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> Addresses(const ServerList& list) const {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.Count(); ++i) out.push_back(Utf16ToUtf8(list.DisplayText(i, 0)));
+        return out;
+    }
+    static in_addr Addr(const char* text) {
+        in_addr a{};
+        inet_pton(AF_INET, text, &a);
+        return a;
+    }
+    std::string dir_, path_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ProfileFile, LoadSkipsInvalidAndMissingKeysAndHonoursCount) {
+    struct Case { std::string file; Strings want; };
+    const Case cases[] = {
+        {"[CUSTOM SERVERS]\nCount=3\nServer0=192.0.2.1\nServer1=1.2.3\nServer2=192.0.2.3\n", {"192.0.2.1", "192.0.2.3"}},
+        {"[custom servers]\r\ncount=2\r\nSERVER1=192.0.2.9\r\n", {"192.0.2.9"}},
+        {"[CUSTOM SERVERS]\nCount=0\nServer0=192.0.2.1\n", {}},
+        {"[CUSTOM SERVERS]\nCount=-4\nServer0=192.0.2.1\n", {}},
+        {"[CUSTOM SERVERS]\nServer0=192.0.2.1\n", {}},
+        {"[CUSTOM SERVERS]\nCount=2000000000\nServer0=192.0.2.1\nServer01=192.0.2.2\n", {"192.0.2.1"}},
+        {"[OTHER]\nCount=1\nServer0=192.0.2.1\n", {}},
+        {"\x01\xff garbage [ ] = =\n[CUSTOM SERVERS\nCount=1\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Write(c.file);
+        ServerList list;
+        list.LoadServers({Addr("10.9.8.7")}, IniProfile(path_));
+        Strings want{"10.9.8.7"};
+        want.insert(want.end(), c.want.begin(), c.want.end());
+        EXPECT_EQ(Addresses(list), want);
+        for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.Row(i).checked);
+        EXPECT_EQ(list.Row(0).entry->fromAdapter, 1);
+    }
+}
+
+TEST_F(ProfileFile, SaveDeleteRefreshKeepsOldKeysAndOtherSections) {
+    Write("; mine\r\n[Window]\r\nX=5\r\n[CUSTOM SERVERS]\r\nColour=red\r\n");
+    IniProfile profile(path_);
+    ServerList list;
+    list.LoadServers({Addr("10.0.0.1")}, profile);
+    for (const char* a : {"192.0.2.1", "192.0.2.2", "192.0.2.3"})
+        list.SetChecked(list.AddServer(DnsServerAddress(Addr(a)), 0), true);
+    ASSERT_TRUE(list.SaveServers(profile));
+    list.Select(2);  // 192.0.2.2
+    ASSERT_TRUE(list.DeleteSelected());
+    EXPECT_EQ(list.Selected(), -1);
+    EXPECT_FALSE(list.DeleteSelected());
+    ASSERT_TRUE(list.SaveServers(profile));
+    list.LoadServers({Addr("10.0.0.1")}, profile);
+
+    EXPECT_EQ(Addresses(list), (Strings{"10.0.0.1", "192.0.2.1", "192.0.2.3"}));
+    EXPECT_EQ(Read(),
+              "; mine\r\n[Window]\r\nX=5\r\n[CUSTOM SERVERS]\r\nColour=red\r\nServer0=192.0.2.1\r\n"
+              "Server1=192.0.2.3\r\nServer2=192.0.2.3\r\nCount=2\r\n");
+}
+
+TEST_F(ProfileFile, InterleavedAndUncheckedCustomRowsAreSavedInListOrder) {
+    IniProfile profile(path_);  // no file yet: the first write creates it
+    ServerList list;
+    list.LoadServers({Addr("10.0.0.1"), Addr("10.0.0.2")}, profile);
+    list.AddServer(DnsServerAddress(Addr("192.0.2.7")), 0);  // left unticked
+    list.Select(2);
+    ASSERT_TRUE(list.MoveServerUp());
+    ASSERT_TRUE(list.MoveServerUp());
+    EXPECT_EQ(Addresses(list), (Strings{"192.0.2.7", "10.0.0.1", "10.0.0.2"}));
+    list.AddServer(DnsServerAddress(Addr("192.0.2.8")), 0);
+    ASSERT_TRUE(list.SaveServers(profile));
+    list.LoadServers({Addr("10.0.0.1"), Addr("10.0.0.2")}, profile);
+    EXPECT_EQ(Addresses(list), (Strings{"10.0.0.1", "10.0.0.2", "192.0.2.7", "192.0.2.8"}));
+    for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.Row(i).checked);
+}
+
+TEST_F(ProfileFile, UnwritableProfileLosesNothing) {
+    const std::string original = "[CUSTOM SERVERS]\nCount=1\nServer0=192.0.2.1\n";
+    Write(original);
+    // A directory where the writer's scratch file would go makes every write fail, even as root.
+    ASSERT_EQ(mkdir((path_ + ".tmp-" + std::to_string(getpid())).c_str(), 0755), 0);
+    IniProfile profile(path_);
+    ServerList list;
+    list.AddServer(DnsServerAddress(Addr("192.0.2.5")), 0);
+    EXPECT_FALSE(list.SaveServers(profile));
+    EXPECT_EQ(Read(), original);
+}
+
+TEST(ServerListMoves, ChecksTravelWithServersAndButtonsFollowSelection) {
+    ServerList list;
+    for (const char* a : {"192.0.2.1", "192.0.2.2", "192.0.2.3"}) {
+        in_addr addr{};
+        inet_pton(AF_INET, a, &addr);
+        list.AddServer(DnsServerAddress(addr), 0);
+    }
+    list.SetChecked(0, true);
+    struct B { bool del, up, down; };
+    auto buttons = [&] { const auto b = list.UpdateServerButtons(); return B{b.deleteEnabled, b.upEnabled, b.downEnabled}; };
+    EXPECT_FALSE(buttons().del);
+    list.Select(0);
+    EXPECT_TRUE(buttons().del);
+    EXPECT_FALSE(buttons().up);
+    EXPECT_TRUE(buttons().down);
+    EXPECT_FALSE(list.MoveServerUp());
+    EXPECT_TRUE(list.MoveServerDown());
+    EXPECT_EQ(list.Selected(), 1);
+    EXPECT_FALSE(list.SelectedFocused());
+    EXPECT_EQ(Utf16ToUtf8(list.DisplayText(1, 0)), "192.0.2.1");
+    EXPECT_TRUE(list.Row(1).checked);
+    EXPECT_FALSE(list.Row(0).checked);
+    list.Select(2);
+    EXPECT_FALSE(buttons().down);
+    EXPECT_FALSE(list.MoveServerDown());
+    EXPECT_EQ(Utf16ToUtf8(list.DisplayText(2, 1)), "Unknow");
+}
+
+}  // namespace
+}  // namespace vexor
