@@ -1,0 +1,18 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace vexor {
+
+// Longest 8-bit name that fits the 256-byte encoding buffer: 255 bytes when it already ends
+// with a dot, else 254 (room for the appended dot).
+bool NameFitsEncoding(std::string_view name);
+
+// Writes `name` (8-bit, up to its first zero byte) as labels at `dest`: one length byte and the
+// bytes of each dot-separated part, then a zero byte. A final dot is implied; nothing is
+// validated or lower-cased. Writes at most 256 bytes; returns false and writes nothing when the
+// name does not fit.
+bool EncodeName(std::string_view name, uint8_t* dest);
+
+}  // namespace vexor

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vexor {
+
+// "%u.%u.%u.%u" of the four bytes as they lie in memory (network order): the first byte first.
+std::u16string FormatIPv4(uint32_t address);
+// Eight groups in lower-case hex joined by seven colons; a zero group is left empty.
+std::u16string FormatIPv6(const uint8_t bytes[16]);
+// "0", or the non-zero parts among days, hours, minutes, seconds: "1d, 1h, 1m, 1s".
+std::u16string FormatDuration(uint32_t seconds);
+// Upper-case hex pairs separated by blanks, at most 128 of them, then " <...too long>".
+// Reads at most min(count, 128) bytes.
+std::u16string FormatHexDump(const uint8_t* bytes, uint16_t count);
+// "ICMP", "IGMP", "TCP", "UDP", or the number in decimal.
+std::u16string ProtocolName(uint8_t protocol);
+
+// The same, appended to `out` (the report builds its rows without temporaries).
+void AppendIPv4(std::u16string& out, const uint8_t bytes[4]);
+void AppendIPv6(std::u16string& out, const uint8_t bytes[16]);
+void AppendDuration(std::u16string& out, uint32_t seconds);
+void AppendHexDump(std::u16string& out, const uint8_t* bytes, uint16_t count);
+void AppendProtocolName(std::u16string& out, uint8_t protocol);
+
+}  // namespace vexor
