@@ -2,11 +2,12 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps bench-deps build run test test-plain test-asan test-fuzz bench fuzz clean
+.PHONY: all deps test-deps bench-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz clean
 
 all: build
 
@@ -28,11 +29,12 @@ build: deps $(BUILD)/build.ninja
 run: build
 	$(BUILD)/bin/vexor
 
-# Plain build (every test, the desktop program's included), then the core and end-to-end tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets (corpus replay and
-# a short run). Fails when any of them fails.
+# The core and end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer, the core
+# tests under ThreadSanitizer, the fuzz targets (corpus replay and a short run), then the plain
+# build with every test, the desktop program's included. Fails when any of them fails.
 test: test-deps
 	$(MAKE) --no-print-directory test-asan
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
 	$(MAKE) --no-print-directory test-plain
 
@@ -44,6 +46,11 @@ test-asan:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXOR_SANITIZE=ON -DVEXOR_BUILD_UI=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j 2
+
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXOR_SANITIZE_THREAD=ON -DVEXOR_BUILD_UI=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target vexor_core_tests
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j 2 -L core
 
 test-fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -65,4 +72,4 @@ bench: bench-deps
 	bench/run-all $(BENCH_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
