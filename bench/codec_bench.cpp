@@ -1,0 +1,181 @@
+// Codec speed: building the query and reporting the reply of four realistic exchanges, against
+// two C DNS libraries decoding and printing the same replies. Ends with a table of the ratios.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/query_builder.h"
+#include "codec/response_report.h"
+#include "output/output_log.h"
+#include "peer_decoders.h"
+#include "sample_replies.h"
+
+namespace vexor::bench {
+namespace {
+
+// Reports written into one log before it is cleared (outside the timed region): the log grows
+// as it does in use, and memory stays bounded however many iterations run.
+constexpr int kReportsPerLog = 64;
+
+std::vector<std::string> g_notes;         // problems seen while benchmarking, printed under the table
+std::map<std::string, size_t> g_rows;  // rows each reply's report wrote
+
+void Note(const std::string& text) { g_notes.push_back(text); }
+
+void BM_BuildQuery(benchmark::State& state, const SampleReply* reply) {
+    if (!BuildQuery(reply->queryName, reply->queryTypes, true, 0x1234)) {
+        state.SkipWithError("BuildQuery built no message");
+        return;
+    }
+    for (auto _ : state) {
+        auto query = BuildQuery(reply->queryName, reply->queryTypes, true, 0x1234);
+        benchmark::DoNotOptimize(query);
+    }
+}
+
+void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
+    const uint8_t* wire = reply->wire.data();
+    const size_t length = reply->wire.size();
+    auto log = std::make_unique<OutputLog>();
+    ReportResponse(*log, wire, length);
+    const size_t rows = log->Size();
+    g_rows[reply->key] = rows;
+    if (rows != reply->expectedRows) {
+        Note(reply->key + ": the report wrote " + std::to_string(rows) + " rows where " +
+             std::to_string(reply->expectedRows) + " were expected");
+    }
+    log->Clear();
+    int reports = 0;
+    for (auto _ : state) {
+        if (reports == kReportsPerLog) {
+            state.PauseTiming();
+            log->Clear();
+            reports = 0;
+            state.ResumeTiming();
+        }
+        ReportResponse(*log, wire, length);
+        ++reports;
+    }
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(length) * state.iterations());
+}
+
+void BM_Ldns(benchmark::State& state, const SampleReply* reply) {
+    if (LdnsDecodeAndPrint(reply->wire.data(), reply->wire.size()) == 0) {
+        state.SkipWithError("ldns could not decode the reply");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(LdnsDecodeAndPrint(reply->wire.data(), reply->wire.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(reply->wire.size()) * state.iterations());
+}
+
+void BM_Knot(benchmark::State& state, const SampleReply* reply) {
+    std::vector<uint8_t> wire = reply->wire;  // the packet reads it in place
+    KnotPrinter printer;
+    if (printer.DecodeAndPrint(wire.data(), wire.size()) == 0) {
+        state.SkipWithError("libknot could not decode the reply");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(printer.DecodeAndPrint(wire.data(), wire.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(wire.size()) * state.iterations());
+}
+
+// The console output as usual, and the CPU time per iteration (ns) of every benchmark kept for
+// the table. With repetitions the median stands for the benchmark.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") median_[name] = run.GetAdjustedCPUTime();
+            } else {
+                last_[name] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // CPU ns per iteration, or a negative value when the benchmark did not run.
+    double Nanoseconds(const std::string& name) const {
+        if (auto it = median_.find(name); it != median_.end()) return it->second;
+        if (auto it = last_.find(name); it != last_.end()) return it->second;
+        return -1;
+    }
+
+private:
+    std::map<std::string, double> median_, last_;
+};
+
+std::string Cell(double value, const char* format) {
+    if (value < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void PrintTable(const TableReporter& reporter, const std::vector<SampleReply>& replies) {
+    std::printf("\nCodec, CPU time per reply in ns (lower is better)\n"
+                "  ours: BuildQuery; ReportResponse into an OutputLog, rows formatted and stored\n"
+                "  ldns: ldns_wire2pkt + ldns_pkt2str;  knot: knot_pkt_parse + knot_rrset_txt_dump per record\n"
+                "  ratio: peer time / our time; goal: ours at least that many times faster than the faster peer\n\n");
+    std::printf("%-26s %5s %4s %10s %14s %9s %9s %9s %9s %9s %5s %4s\n", "reply", "bytes", "rows", "BuildQuery",
+                "ReportResponse", "rows/s", "ldns", "knot", "ldns/ours", "knot/ours", "goal", "met");
+    bool allMet = true;
+    for (const SampleReply& r : replies) {
+        const double build = reporter.Nanoseconds("BuildQuery/" + r.key);
+        const double ours = reporter.Nanoseconds("ReportResponse/" + r.key);
+        const double ldns = reporter.Nanoseconds("ldns/" + r.key);
+        const double knot = reporter.Nanoseconds("knot/" + r.key);
+        const double goal = r.key == "referral" ? 5.0 : 3.0;
+        const size_t rows = g_rows.count(r.key) != 0 ? g_rows[r.key] : r.expectedRows;
+        const double rowsPerSecond = ours > 0 ? static_cast<double>(rows) * 1e9 / ours : -1;
+        const double ldnsRatio = ours > 0 && ldns > 0 ? ldns / ours : -1;
+        const double knotRatio = ours > 0 && knot > 0 ? knot / ours : -1;
+        const double best = std::max(ldnsRatio, knotRatio) < 0 ? -1
+                            : ldnsRatio < 0                   ? knotRatio
+                            : knotRatio < 0                   ? ldnsRatio
+                                                              : std::min(ldnsRatio, knotRatio);
+        const char* met = best < 0 ? "n/a" : best >= goal ? "yes" : "NO";
+        if (best < goal) allMet = false;
+        std::printf("%-26s %5zu %4zu %10s %14s %9s %9s %9s %9s %9s %5s %4s\n", r.title.c_str(), r.wire.size(),
+                    rows, Cell(build, "%.0f").c_str(), Cell(ours, "%.0f").c_str(),
+                    Cell(rowsPerSecond / 1e6, "%.1fM").c_str(), Cell(ldns, "%.0f").c_str(), Cell(knot, "%.0f").c_str(),
+                    Cell(ldnsRatio, "%.1fx").c_str(), Cell(knotRatio, "%.1fx").c_str(), Cell(goal, ">=%.0fx").c_str(),
+                    met);
+    }
+    std::printf("\n%s\n", allMet ? "Every codec goal is met." : "Some codec goals are NOT met (or could not be measured).");
+    for (const std::string& note : g_notes) std::printf("note: %s\n", note.c_str());
+}
+
+}  // namespace
+}  // namespace vexor::bench
+
+int main(int argc, char** argv) {
+    using namespace vexor::bench;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const std::vector<SampleReply> replies = SampleReplies();
+    for (const SampleReply& r : replies) {
+        benchmark::RegisterBenchmark(("BuildQuery/" + r.key).c_str(), BM_BuildQuery, &r)->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(("ReportResponse/" + r.key).c_str(), BM_ReportResponse, &r)
+            ->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(("ldns/" + r.key).c_str(), BM_Ldns, &r)->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(("knot/" + r.key).c_str(), BM_Knot, &r)->Unit(benchmark::kNanosecond);
+    }
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::fflush(stdout);
+    PrintTable(reporter, replies);
+    benchmark::Shutdown();
+    return 0;
+}
