@@ -1,8 +1,11 @@
 #include "servers/profile_path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 namespace vexor {
 
@@ -10,6 +13,43 @@ std::string ProfilePathFor(const std::string& executablePath) {
     const size_t dot = executablePath.find('.');
     if (dot == std::string::npos) return executablePath + ".ini";
     return executablePath.substr(0, dot) + ".ini";
+}
+
+namespace {
+
+bool CanWrite(const std::string& path) {
+    if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return access(dir.c_str(), W_OK) == 0;
+}
+
+bool MakeDirectories(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i != path.size() && path[i] != '/') continue;
+        const std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ResolveProfilePath(const std::string& executablePath, const char* (*environment)(const char*)) {
+    const std::string beside = ProfilePathFor(executablePath);
+    if (CanWrite(beside)) return beside;
+    auto env = [environment](const char* name) -> const char* {
+        return environment ? environment(name) : std::getenv(name);
+    };
+    std::string dir;
+    const char* xdg = env("XDG_CONFIG_HOME");
+    const char* home = env("HOME");
+    if (xdg && xdg[0] == '/') dir = std::string(xdg) + "/vexor";
+    else if (home && home[0] == '/') dir = std::string(home) + "/.config/vexor";
+    else return beside;
+    if (!MakeDirectories(dir)) return beside;
+    const size_t slash = beside.rfind('/');
+    return dir + "/" + (slash == std::string::npos ? beside : beside.substr(slash + 1));
 }
 
 std::string ExecutablePath() {

@@ -1,5 +1,9 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "output/text_encoding.h"
 #include "servers/ipv4_address.h"
@@ -44,6 +48,20 @@ TEST(ProfilePathFor, CutAtFirstDotOrAppend) {
         {"/usr/bin/vexor", "/usr/bin/vexor.ini"},
     };
     for (const auto& [exe, ini] : cases) EXPECT_EQ(ProfilePathFor(exe), ini) << exe;
+}
+
+TEST(ResolveProfilePath, BesideTheProgramWhenWritableElseTheUserConfigFolder) {
+    char tmpl[] = "/tmp/vexor-config-XXXXXX";
+    const std::string tmp = mkdtemp(tmpl);
+    static std::string xdg;
+    xdg = tmp + "/xdg";
+    auto env = [](const char* name) -> const char* { return std::string(name) == "XDG_CONFIG_HOME" ? xdg.c_str() : nullptr; };
+
+    EXPECT_EQ(ResolveProfilePath(tmp + "/bin-vexor", env), tmp + "/bin-vexor.ini");
+    // A folder that cannot be written to (here: one that does not exist, which fails even for root).
+    EXPECT_EQ(ResolveProfilePath("/nonexistent-vexor-dir/bin/vexor", env), xdg + "/vexor/vexor.ini");
+    EXPECT_EQ(access((xdg + "/vexor").c_str(), W_OK), 0);
+    std::system(("rm -rf '" + tmp + "'").c_str());
 }
 
 }  // namespace
