@@ -1,0 +1,169 @@
+#include "cli/cli_options.h"
+
+#include <arpa/inet.h>
+
+#include "codec/type_names.h"
+
+namespace vexor {
+
+const char kUsage[] =
+    "Usage: vexor-query [options] NAME [TYPE ...]\n"
+    "Asks DNS servers over UDP about NAME and prints the report of the first reply.\n"
+    "TYPE is a record type mnemonic (A, AAAA, MX, TXT, ...) or a number; default A (PTR with --reverse).\n"
+    "\n"
+    "  -s, --server ADDR       IPv4 server to ask; repeat to ask several in order\n"
+    "                          (default: the system's DNS servers)\n"
+    "  -t, --timeout SEC       seconds to wait for each server, 0 to 99 (default 2)\n"
+    "      --no-recursion      do not ask for recursion\n"
+    "      --reverse ipv4|ipv6 append \".in-addr.arpa.\" or \".ip6.arpa.\" to NAME\n"
+    "                          (type the address labels in reverse order)\n"
+    "      --one-per-type      send one question per message instead of one message\n"
+    "      --rows              print each row as KIND<TAB>INDENT<TAB>TEXT\n"
+    "  -h, --help              show this help\n"
+    "      --version           show the version\n"
+    "\n"
+    "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage.\n";
+
+namespace {
+
+bool EqualsIgnoringCase(std::u16string_view name, std::string_view text) {
+    if (name.size() != text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t a = name[i];
+        char b = text[i];
+        if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - u'a' + u'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+        if (a != static_cast<unsigned char>(b)) return false;
+    }
+    return true;
+}
+
+std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value > max) return std::nullopt;
+    return value;
+}
+
+std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+}  // namespace
+
+std::optional<uint16_t> ParseRecordType(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (text[0] >= '0' && text[0] <= '9') {
+        const auto n = ParseNumber(text, 0xFFFF);
+        if (!n) return std::nullopt;
+        return static_cast<uint16_t>(*n);
+    }
+    if (EqualsIgnoringCase(u"TXT", text)) return static_cast<uint16_t>(16);
+    // The common codes first; the whole range only for a rare name.
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
+        const char16_t* name = TypeName(code);
+        if (name != nullptr && EqualsIgnoringCase(name, text)) return static_cast<uint16_t>(code);
+    }
+    return std::nullopt;
+}
+
+CliParse ParseCommandLine(int argc, const char* const* argv) {
+    CliParse result;
+    CliOptions& o = result.options;
+    std::vector<std::string_view> positional;
+    bool optionsEnded = false;
+
+    for (int i = 1; i < argc && result.error.empty(); ++i) {
+        const std::string_view arg(argv[i]);
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            positional.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        // Split "--name=value" and "-sVALUE".
+        std::string_view key = arg;
+        std::optional<std::string_view> inlineValue;
+        if (arg.starts_with("--")) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string_view::npos) {
+                key = arg.substr(0, eq);
+                inlineValue = arg.substr(eq + 1);
+            }
+        } else if (arg.size() > 2) {
+            key = arg.substr(0, 2);
+            inlineValue = arg.substr(2);
+        }
+        const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
+                                key == "--reverse";
+        auto value = [&]() -> std::optional<std::string_view> {
+            if (inlineValue) return inlineValue;
+            if (i + 1 < argc) return std::string_view(argv[++i]);
+            return std::nullopt;
+        };
+
+        if (takesValue) {
+            const auto v = value();
+            if (!v) {
+                result.error = "option " + Quoted(key) + " needs a value";
+                break;
+            }
+            if (key == "-s" || key == "--server") {
+                in_addr addr{};
+                if (inet_pton(AF_INET, std::string(*v).c_str(), &addr) != 1) {
+                    result.error = "bad server address " + Quoted(*v) + " (an IPv4 address is needed)";
+                    break;
+                }
+                o.servers.push_back(addr);
+            } else if (key == "-t" || key == "--timeout") {
+                const auto n = ParseNumber(*v, 99);
+                if (!n) {
+                    result.error = "bad time-out " + Quoted(*v) + " (0 to 99 seconds)";
+                    break;
+                }
+                o.timeoutSeconds = static_cast<int>(*n);
+            } else {
+                if (*v == "ipv4") o.reverse = ReverseLookup::IPv4;
+                else if (*v == "ipv6") o.reverse = ReverseLookup::IPv6;
+                else {
+                    result.error = "bad reverse lookup " + Quoted(*v) + " (ipv4 or ipv6)";
+                    break;
+                }
+            }
+            continue;
+        }
+        if (inlineValue) {
+            result.error = "unknown option " + Quoted(arg);
+            break;
+        }
+        if (key == "--no-recursion") o.recursion = false;
+        else if (key == "--one-per-type") o.onePerType = true;
+        else if (key == "--rows") o.rows = true;
+        else if (key == "-h" || key == "--help") o.action = CliOptions::Action::Help;
+        else if (key == "--version") o.action = CliOptions::Action::Version;
+        else result.error = "unknown option " + Quoted(arg);
+    }
+    if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
+
+    if (positional.empty()) {
+        result.error = "missing NAME";
+        return result;
+    }
+    o.name = std::string(positional[0]);
+    for (size_t i = 1; i < positional.size(); ++i) {
+        const auto type = ParseRecordType(positional[i]);
+        if (!type) {
+            result.error = "unknown record type " + Quoted(positional[i]);
+            return result;
+        }
+        o.types.push_back(*type);
+    }
+    if (o.types.empty()) o.types.push_back(o.reverse == ReverseLookup::No ? 1 : 12);
+    return result;
+}
+
+}  // namespace vexor

@@ -1,0 +1,39 @@
+#pragma once
+#include <netinet/in.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/query_command.h"
+
+namespace vexor {
+
+struct CliOptions {
+    enum class Action { Query, Help, Version };
+    Action action = Action::Query;
+    std::string name;                 // as given (UTF-8)
+    std::vector<uint16_t> types;      // in the given order; A (or PTR for a reverse lookup) when none
+    std::vector<in_addr> servers;     // in the given order; empty = the system's servers
+    int timeoutSeconds = 2;
+    bool recursion = true;
+    ReverseLookup reverse = ReverseLookup::No;
+    bool onePerType = false;
+    bool rows = false;
+};
+
+struct CliParse {
+    CliOptions options;
+    std::string error;  // one line naming the bad argument; empty when the arguments are good
+};
+
+CliParse ParseCommandLine(int argc, const char* const* argv);
+
+// A record type given by its mnemonic (any case; TXT for TEXT) or its number.
+std::optional<uint16_t> ParseRecordType(std::string_view text);
+
+extern const char kUsage[];
+
+}  // namespace vexor

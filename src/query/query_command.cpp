@@ -1,0 +1,122 @@
+#include "query/query_command.h"
+
+#include <optional>
+
+#include "query/query_runner.h"
+#include "query/worker_thread.h"
+
+namespace vexor {
+
+class QueryCommandImpl {
+public:
+    QueryCommandImpl(OutputLog& log, QueryHooks& hooks) : log_(log), hooks_(hooks) {}
+
+    ~QueryCommandImpl() {
+        {
+            std::lock_guard<std::mutex> lock(state_);
+            quit_ = true;
+            changed_.notify_all();
+        }
+        control_.RequestAbort();
+        thread_.Join();
+    }
+
+    QueryStartResult Start(QueryRequest request) {
+        std::unique_lock<std::mutex> lock(state_);
+        if (running_) {
+            lock.unlock();
+            control_.RequestAbort();
+            return QueryStartResult::AbortRequested;
+        }
+        if (request.name.empty()) return QueryStartResult::EmptyName;
+        if (request.typeRowCount <= 0 || request.tickedTypes.empty()) return QueryStartResult::NoType;
+
+        if (!thread_.Joinable() && !thread_.Start([this] { Loop(); })) {
+            // Without the command's thread nothing can run; say so the way a failed worker does.
+            lock.unlock();
+            QueryOutcome outcome;
+            outcome.firstLine = log_.AddOutput(LogError, u"Failed to create the query thread");
+            hooks_.QueryFinished(outcome);
+            return QueryStartResult::Started;
+        }
+        {
+            std::lock_guard<std::mutex> control(control_.mutex);
+            control_.abortRequested = false;
+        }
+        running_ = true;
+        pending_ = std::move(request);
+        changed_.notify_all();
+        return QueryStartResult::Started;
+    }
+
+    void Abort() {
+        std::unique_lock<std::mutex> lock(state_);
+        if (!running_) return;
+        lock.unlock();
+        control_.RequestAbort();
+    }
+
+    bool Running() const {
+        std::lock_guard<std::mutex> lock(state_);
+        return running_;
+    }
+
+    void Wait() {
+        std::unique_lock<std::mutex> lock(state_);
+        changed_.wait(lock, [this] { return !running_ && !active_ && !pending_; });
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(state_);
+        while (true) {
+            changed_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+            if (quit_) break;
+            const QueryRequest request = std::move(*pending_);
+            pending_.reset();
+            active_ = true;
+            lock.unlock();
+
+            const QueryOutcome outcome = RunQuery(log_, hooks_, request, control_);
+
+            lock.lock();
+            // A Start() from here on begins a new query, even from inside the hook below.
+            running_ = false;
+            lock.unlock();
+            hooks_.QueryFinished(outcome);
+            lock.lock();
+            active_ = false;
+            changed_.notify_all();
+        }
+        active_ = false;
+        running_ = false;
+        changed_.notify_all();
+    }
+
+    OutputLog& log_;
+    QueryHooks& hooks_;
+    QueryControl control_;
+
+    mutable std::mutex state_;  // guards the fields below
+    std::condition_variable changed_;
+    bool running_ = false;  // from a started Start() until just before QueryFinished
+    bool active_ = false;   // the thread is inside a query, its QueryFinished included
+    bool quit_ = false;
+    std::optional<QueryRequest> pending_;
+
+    WorkerThread thread_;  // last: joined first when the members go
+};
+
+QueryCommand::QueryCommand(OutputLog& log, QueryHooks& hooks) : impl_(std::make_unique<QueryCommandImpl>(log, hooks)) {}
+
+QueryCommand::~QueryCommand() = default;
+
+QueryStartResult QueryCommand::Start(QueryRequest request) { return impl_->Start(std::move(request)); }
+
+void QueryCommand::Abort() { impl_->Abort(); }
+
+bool QueryCommand::Running() const { return impl_->Running(); }
+
+void QueryCommand::Wait() { impl_->Wait(); }
+
+}  // namespace vexor

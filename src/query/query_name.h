@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "query/query_command.h"
+
+namespace vexor {
+
+// The name as typed with the reverse-lookup suffix: "." then "in-addr.arpa." or "ip6.arpa.".
+// The typed labels are neither reordered nor converted.
+std::u16string QueryNameWithSuffix(std::u16string_view typed, ReverseLookup reverse);
+
+}  // namespace vexor
