@@ -1,6 +1,7 @@
 // Codec speed: building the query and reporting the reply of four realistic exchanges, against
 // two C DNS libraries decoding and printing the same replies. Ends with a table of the ratios.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -161,6 +162,12 @@ void PrintTable(const TableReporter& reporter, const std::vector<SampleReply>& r
 
 int main(int argc, char** argv) {
     using namespace vexor::bench;
+    // Keep freed pages in the heap, as a running program's heap has them: otherwise every cleared
+    // log hands its pages back to the kernel and the next reports pay page faults to get them
+    // again, a cost of this benchmark's clearing, not of the codec, and one the peers (which
+    // store nothing) never pay.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
