@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codec/record_report.h"
+#include "codec/response_report.h"
+#include "codec_test_support.h"
+#include "output/format.h"
+
+namespace vexor {
+namespace {
+
+using testing::Bytes;
+using testing::Cat;
+using testing::ExpectRows;
+using testing::Labels;
+using testing::Name;
+using testing::Row;
+using testing::Str;
+using testing::U16;
+using testing::U32;
+
+const Bytes kPointerTo12 = {0xC0, 0x0C};
+
+// The eleven header rows every report begins with.
+std::vector<Row> HeaderRows(unsigned rcode, std::u16string_view text, bool aa, bool ra, bool tc, int qd, int an,
+                            int ns, int ar) {
+    auto yesNo = [](bool b) { return std::u16string(b ? u"Yes" : u"No"); };
+    return {
+        {LogBlank, 0, u""},
+        {LogData, 0, Format(u"Response Code [%u]: %s", rcode, text)},
+        {LogHeading, 0, u"The Response Contains:"},
+        {LogData, 0, u"Authoritative Answer: " + yesNo(aa)},
+        {LogData, 0, u"Recursion Available: " + yesNo(ra)},
+        {LogData, 0, u"Truncation: " + yesNo(tc)},
+        {LogData, 1, Format(u"\t%d Questions", qd)},
+        {LogData, 1, Format(u"\t%d Answers", an)},
+        {LogData, 1, Format(u"\t%d Name Servers", ns)},
+        {LogData, 1, Format(u"\t%d Additionals", ar)},
+        {LogBlank, 0, u""},
+    };
+}
+
+std::vector<Row> operator+(std::vector<Row> a, const std::vector<Row>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const Row kColumns{LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"};
+const Row kBlank{LogBlank, 0, u""};
+
+Row Broken(unsigned at, unsigned of) {
+    return {LogError, 0, Format(u"The rest of the reply is missing or malformed (at byte %u of %u)", at, of)};
+}
+
+std::vector<Row> Report(const Bytes& reply) {
+    OutputLog log;
+    ReportResponse(log, reply.data(), reply.size());
+    std::vector<Row> rows;
+    for (const OutputRow& r : log.Rows()) rows.push_back({r.kind, r.indent, r.text});
+    return rows;
+}
+
+void ExpectReport(const Bytes& reply, const std::vector<Row>& expected) {
+    OutputLog log;
+    ReportResponse(log, reply.data(), reply.size());
+    ExpectRows(log, expected);
+}
+
+const char16_t kNameError[] =
+    u"Name Error - Meaningful only for responses from an authoritative name server, this code signifies that "
+    u"the domain name referenced in the query does not exist.";
+
+TEST(ReportResponse, NameErrorWithoutRecordsIsHeaderOnly) {
+    const Bytes reply = Cat({
+        {0x12, 0x34},              // ID
+        {0x85},                    // QR, AA, RD
+        {0x83},                    // RA, RCODE 3
+        U16(1), U16(0), U16(0), U16(0),
+        Name("nowhere.example"), U16(1), U16(1),  // question: A IN
+    });
+    ExpectReport(reply, HeaderRows(3, kNameError, true, true, false, 1, 0, 0, 0));
+}
+
+TEST(ReportResponse, ResponseCodeAboveFiveIsUnknown) {
+    const Bytes reply = Cat({
+        {0xAB, 0xCD}, {0x83},  // QR, TC, RD
+        {0x09},                // RA clear, RCODE 9
+        U16(1), U16(0), U16(0), U16(0), Name("a.example"), U16(1), U16(1),
+    });
+    ExpectReport(reply, HeaderRows(9, u"Unknow Error", false, false, true, 1, 0, 0, 0));
+}
+
+TEST(ReportResponse, TwoAnswersAndOneAdditionalSkipEmptyAuthority) {
+    const Bytes reply = Cat({
+        {0x12, 0x34}, {0x81}, {0x80},              // QR RD; RA; RCODE 0
+        U16(1), U16(2), U16(0), U16(1),            // QD AN NS AR
+        Name("www.example.org"), U16(1), U16(1),   // 12: question (17 name bytes), A IN
+        // 33: answer 1, CNAME to host + pointer to "example.org" at 16
+        kPointerTo12, U16(5), U16(1), U32(3600), U16(7), Labels("host"), {0xC0, 16},
+        // 52: answer 2, owner = the CNAME's target at 45
+        {0xC0, 45}, U16(1), U16(1), U32(86400), U16(4), {192, 0, 2, 1},
+        // 68: additional, OPT: root owner, class 1232 has no mnemonic, RDLENGTH 0
+        {0x00}, U16(41), U16(1232), U32(0), U16(0),
+    });
+    ExpectReport(reply, HeaderRows(0, u"No Error", false, true, false, 1, 2, 0, 1) +
+                            std::vector<Row>{
+                                {LogData, 0, u"Answer Records: 2"},
+                                kColumns,
+                                {LogData, 0, u"www.example.org<20>IN<05>CNAME<05>3600<06>host.example.org"},
+                                {LogData, 0, u"host.example.org<20>IN<05>A<05>86400<06>192.0.2.1"},
+                                kBlank,
+                                {LogData, 0, u"Additional Records: 1"},
+                                kColumns,
+                                {LogData, 0, u"<20>?<05>OPT<05>0<06><0 bytes : Unsupported Type>"},
+                                kBlank,
+                            });
+}
+
+TEST(ReportResponse, RecordTypesInAllThreeSections) {
+    const std::string longCpu(45, 'x');  // longer than 41 characters: shown whole
+    const Bytes ptrData = Cat({Str("hello"), Str("world"), Bytes(288, 0)});  // 300 bytes
+    const Bytes reply = Cat({
+        {0xBE, 0xEF}, {0x84}, {0x00},               // QR AA
+        U16(1), U16(4), U16(3), U16(4),
+        Name("example.org"), U16(255), U16(1),      // 12: question, ANY IN
+        // answers
+        kPointerTo12, U16(6), U16(1), U32(3600), U16(39),             // SOA
+        Labels("ns1"), kPointerTo12, Labels("hostmaster"), kPointerTo12,
+        U32(2024010101), U32(3600), U32(900), U32(604800), U32(86400),
+        kPointerTo12, U16(15), U16(1), U32(300), U16(9), U16(10), Labels("mail"), kPointerTo12,  // MX
+        kPointerTo12, U16(16), U16(1), U32(60), U16(8), Str("abc"), Str(""), Str("de"),         // TXT
+        kPointerTo12, U16(33), U16(1), U32(60), U16(12), U16(10), U16(60), U16(5060),           // SRV
+        Labels("sip"), kPointerTo12,
+        // authority
+        kPointerTo12, U16(11), U16(1), U32(60), U16(13), {192, 0, 2, 1}, {6},                   // WKS
+        {0x40, 0, 0, 0, 0, 0, 0, 0x01},
+        kPointerTo12, U16(13), U16(3), U32(60), U16(46 + 7), Str(longCpu), Str("Linux\xA9"),    // HINFO
+        kPointerTo12, U16(14), U16(1), U32(60), U16(17), Labels("admin"), kPointerTo12,        // MINFO
+        Labels("errors"), kPointerTo12,
+        // additional
+        kPointerTo12, U16(1), U16(1), U32(60), U16(16),                                         // A, 16 bytes
+        {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01},
+        kPointerTo12, U16(12), U16(1), U32(60), U16(300), ptrData,                              // PTR, 300 bytes
+        kPointerTo12, U16(99), U16(4096), U32(0x80000000u), U16(12), Bytes(12, 0xEE),           // type 99
+        kPointerTo12, U16(1), U16(1), U32(0xFFFFFFFFu), U16(4), {10, 0, 0, 1},                  // A, top TTL
+    });
+    const std::u16string cpu(45, u'x');
+    ExpectReport(
+        reply,
+        HeaderRows(0, u"No Error", true, false, false, 1, 4, 3, 4) +
+            std::vector<Row>{
+                {LogData, 0, u"Answer Records: 4"},
+                kColumns,
+                {LogData, 0, u"example.org<20>IN<05>SOA<05>3600<06>Primary Server: ns1.example.org"},
+                {LogData, 0, u"<36>Responsible Mail: hostmaster.example.org"},
+                {LogData, 0, u"<36>Serial No: 2024010101"},
+                {LogData, 0, u"<36>Refresh: 3600 <1h>"},
+                {LogData, 0, u"<36>Retry: 900 <15m>"},
+                {LogData, 0, u"<36>Expire: 604800 <7d>"},
+                {LogData, 0, u"<36>Default TTL: 86400 <1d>"},
+                {LogData, 0, u"example.org<20>IN<05>MX<05>300<06>Preference: 10, Mail Exchanger: mail.example.org"},
+                {LogData, 0, u"example.org<20>IN<05>TEXT<05>60<06>abc"},
+                {LogData, 0, u"<36>"},
+                {LogData, 0, u"<36>de"},
+                {LogData, 0, u"example.org<20>IN<05>SRV<05>60<06>Target: sip.example.org"},
+                {LogData, 0, u"<36>Port: 5060, Priority: 10, Weight: 60"},
+                kBlank,
+                {LogData, 0, u"Name Server Records: 3"},
+                kColumns,
+                {LogData, 0, u"example.org<20>IN<05>WKS<05>60<06>192.0.2.1:TCP"},
+                {LogData, 0, u"<36>BitMask: 40 00 00 00 00 00 00 01"},
+                {LogData, 0, u"example.org<20>CHAOS<05>HINFO<05>60<06>CPU: " + cpu + u" - OS: Linux\uFFA9"},
+                {LogData, 0, u"example.org<20>IN<05>MINFO<05>60<06>Mail to Response: admin.example.org"},
+                {LogData, 0, u"<36>Mail to Receive Error Messages: errors.example.org"},
+                kBlank,
+                {LogData, 0, u"Additional Records: 4"},
+                kColumns,
+                {LogData, 0, u"example.org<20>IN<05>A<05>60<06>2001:db8::::::1"},
+                {LogData, 0, u"example.org<20>IN<05>PTR<05>60<06>CPU: hello - OS: world"},
+                {LogData, 0, u"example.org<20>?<05>?<05>2147483648<06><12 bytes : Unsupported Type>"},
+                {LogData, 0, u"example.org<20>IN<05>A<05>4294967295<06>10.0.0.1"},
+                kBlank,
+            });
+}
+
+// Questions are walked one by one when QDCOUNT is not 1.
+TEST(ReportResponse, QuestionSectionOfAnyCount) {
+    Bytes nine = Cat({{0, 1}, {0x81}, {0x80}, U16(9), U16(1), U16(0), U16(0),
+                      Name("example.org"), U16(1), U16(1)});  // question 1 at 12, 13 name bytes
+    for (uint16_t type : {28, 15, 16, 2, 5, 6, 12, 33}) {      // questions 2 to 9: pointer, type, IN
+        const Bytes q = Cat({kPointerTo12, U16(type), U16(1)});
+        nine.insert(nine.end(), q.begin(), q.end());
+    }
+    const Bytes answer = Cat({kPointerTo12, U16(1), U16(1), U32(60), U16(4), {192, 0, 2, 7}});
+    nine.insert(nine.end(), answer.begin(), answer.end());
+    ExpectReport(nine, HeaderRows(0, u"No Error", false, true, false, 9, 1, 0, 0) +
+                           std::vector<Row>{{LogData, 0, u"Answer Records: 1"}, kColumns,
+                                            {LogData, 0, u"example.org<20>IN<05>A<05>60<06>192.0.2.7"}, kBlank});
+
+    const Bytes none = Cat({{0, 1}, {0x80}, {0x00}, U16(0), U16(1), U16(0), U16(0),
+                            Name("example.org"), U16(1), U16(1), U32(5), U16(4), {192, 0, 2, 8}});  // record at 12
+    ExpectReport(none, HeaderRows(0, u"No Error", false, false, false, 0, 1, 0, 0) +
+                           std::vector<Row>{{LogData, 0, u"Answer Records: 1"}, kColumns,
+                                            {LogData, 0, u"example.org<20>IN<05>A<05>5<06>192.0.2.8"}, kBlank});
+}
+
+// A broken reply shows what could be read, then one error row, and stops.
+struct BrokenCase {
+    const char* what;
+    Bytes reply;
+    std::vector<Row> afterHeader;  // rows between the header rows and the error row
+    unsigned at;                   // the position the error row names
+};
+
+const Bytes kHeaderOneAnswer = Cat({{0, 1}, {0x81}, {0x80}, U16(1), U16(1), U16(0), U16(0)});
+const Bytes kQuestion = Cat({Name("example.org"), U16(1), U16(1)});  // 17 bytes: records at 29
+
+class ReportBrokenReply : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(ReportBrokenReply, ShowsWhatWasReadThenOneErrorRow) {
+    const BrokenCase& c = GetParam();
+    const std::vector<Row> rows = Report(c.reply);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().kind, LogError);
+    EXPECT_EQ(rows.back().text, Broken(c.at, static_cast<unsigned>(c.reply.size())).text);
+    int errors = 0;
+    for (const Row& r : rows) errors += r.kind == LogError;
+    EXPECT_EQ(errors, 1);
+    if (c.reply.size() >= 12) {
+        ASSERT_GE(rows.size(), 12u + c.afterHeader.size());
+        for (size_t i = 0; i < c.afterHeader.size(); ++i)
+            EXPECT_EQ(testing::Narrow(rows[11 + i].text), testing::Narrow(c.afterHeader[i].text));
+        EXPECT_EQ(rows.size(), 12u + c.afterHeader.size());
+    }
+}
+
+const std::vector<Row> kAnswerStart = {{LogData, 0, u"Answer Records: 1"}, kColumns};
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, ReportBrokenReply,
+    ::testing::Values(
+        BrokenCase{"shorter than a header", {0x12, 0x34, 0x81, 0x80, 0x00}, {}, 0},
+        BrokenCase{"counts of 65535 with ten bytes of data",
+                   Cat({{0, 1, 0x81, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes(10, 0x41)}), {},
+                   12},
+        BrokenCase{"65535 answers after a good question",
+                   Cat({{0, 1, 0x81, 0x80}, U16(1), U16(65535), U16(65535), U16(65535), kQuestion, Bytes(10, 0)}),
+                   {{LogData, 0, u"Answer Records: 65535"}, kColumns}, 29},
+        BrokenCase{"question name without its end", Cat({kHeaderOneAnswer, Labels("example.org")}), {}, 12},
+        BrokenCase{"owner name pointing at itself",
+                   Cat({kHeaderOneAnswer, kQuestion, {0xC0, 29}, U16(1), U16(1), U32(1), U16(4), {1, 2, 3, 4}}),
+                   kAnswerStart, 29},
+        BrokenCase{"owner names pointing at each other",
+                   Cat({kHeaderOneAnswer, kQuestion, {0x01, 'a', 0xC0, 33, 0x01, 'b', 0xC0, 29}}), kAnswerStart,
+                   29},
+        BrokenCase{"owner name pointing past the end",
+                   Cat({kHeaderOneAnswer, kQuestion, {0xC3, 0xFF}, U16(1), U16(1), U32(1), U16(4), {1, 2, 3, 4}}),
+                   kAnswerStart, 29},
+        BrokenCase{"fixed fields cut short", Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(1), U16(1)}),
+                   kAnswerStart, 29},
+        BrokenCase{"RDATA past the end",
+                   Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(1), U16(1), U32(1), U16(100), {1, 2, 3, 4}}),
+                   kAnswerStart, 29},
+        BrokenCase{"name in RDATA pointing past the end: the line shows what was read",
+                   Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(5), U16(1), U32(1), U16(4),
+                        Labels("ab"), {0xC0}}),
+                   {kAnswerStart[0], kColumns, {LogData, 0, u"example.org<20>IN<05>CNAME<05>1<06>ab"}}, 29},
+        BrokenCase{"SOA numbers beyond the received bytes",
+                   Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(6), U16(1), U32(1), U16(22), Name("a"),
+                        Name("b"), Bytes(18, 0)}),
+                   {kAnswerStart[0], kColumns, {LogData, 0, u"example.org<20>IN<05>SOA<05>1<06>Primary Server: a"},
+                    {LogData, 0, u"<36>Responsible Mail: b"}, {LogData, 0, u"<36>Serial No: 0"},
+                    {LogData, 0, u"<36>Refresh: 0 <0>"}, {LogData, 0, u"<36>Retry: 0 <0>"},
+                    {LogData, 0, u"<36>Expire: 0 <0>"}, {LogData, 0, u"<36>Default TTL: 0 <0>"}},
+                   29}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(ReportRecord, ReturnsOwnerPlusTenPlusRdLength) {
+    const Bytes reply = Cat({
+        Bytes(12, 0),
+        Name("host.example.org"), U16(1), U16(1), U32(60), U16(4), {192, 0, 2, 1},  // 12: 18-byte owner
+        {0xC0, 12}, U16(1), U16(1), U32(60), U16(4), {192, 0, 2, 2},               // 44: pointer owner
+    });
+    OutputLog log;
+    WireReader reader(reply.data(), reply.size());
+    EXPECT_EQ(ReportRecord(log, reader, 12), 32u);
+    EXPECT_EQ(ReportRecord(log, reader, 44), 16u);
+    EXPECT_FALSE(reader.Failed());
+    ExpectRows(log, {{LogData, 0, u"host.example.org<20>IN<05>A<05>60<06>192.0.2.1"},
+                     {LogData, 0, u"host.example.org<20>IN<05>A<05>60<06>192.0.2.2"}});
+}
+
+// A report reaches the log's listeners as one batch.
+TEST(ReportResponse, ArrivesAsOneBatch) {
+    struct Counter : OutputListener {
+        int appends = 0;
+        size_t rows = 0;
+        void RowsAppended(int, std::span<const OutputRow> r) override {
+            ++appends;
+            rows += r.size();
+        }
+    } counter;
+    OutputLog log;
+    log.AddListener(&counter);
+    const Bytes reply = Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(1), U16(1), U32(1), U16(4), {1, 2, 3, 4}});
+    ReportResponse(log, reply.data(), reply.size());
+    EXPECT_EQ(counter.appends, 1);
+    EXPECT_EQ(counter.rows, log.Size());
+    log.RemoveListener(&counter);
+}
+
+}  // namespace
+}  // namespace vexor
