@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace vexor::app {
+
+// The program's own message texts, by their resource numbers.
+inline QString MessageNoType() {  // 132
+    return QStringLiteral("There is no specified query type. Please select query types you want to perform.");
+}
+inline QString MessageNoServer() {  // 133
+    return QStringLiteral("There is no specified DNS server. Please select the servers you want to use.");
+}
+inline QString MessageEnterName() {  // 135
+    return QStringLiteral("Please enter host name or IP address to query.");
+}
+inline QString ApplicationTitle() { return QStringLiteral("Vexor"); }
+
+}  // namespace vexor::app

@@ -1,0 +1,277 @@
+#include "app/main_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+
+#include "app/app_strings.h"
+#include "app/control_ids.h"
+#include "app/dialog_units.h"
+#include "app/dump_list_ctrl.h"
+#include "app/left_text_check_box.h"
+#include "app/query_type_table.h"
+#include "app/up_down_ctrl.h"
+#include "app/vexor_resources.h"
+
+namespace vexor::app {
+
+namespace {
+
+template <typename W>
+W* Place(W* widget, const DialogBaseUnits& units, int id, int x, int y, int w, int h) {
+    widget->setGeometry(MapDialogRect(units, x, y, w, h));
+    if (id != -1) widget->setObjectName(QStringLiteral("id%1").arg(id));
+    return widget;
+}
+
+// A caption that the dialog font draws wider than its template room gets the room it needs,
+// growing to the left where a control follows too closely on its right.
+void FitLabel(QLabel* label, int rightLimit) {
+    const int need = label->sizeHint().width();
+    QRect r = label->geometry();
+    if (need <= r.width()) return;
+    r.setWidth(need);
+    if (r.right() >= rightLimit) r.moveRight(rightLimit - 1);
+    label->setGeometry(r);
+}
+
+QPushButton* PushButton(QWidget* parent, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    // No button is a default button: Enter outside a push button ends the dialog.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QPushButton* ImageButton(QWidget* parent, const char* picture, const QString& tip) {
+    auto* b = PushButton(parent, QString());
+    b->setFlat(true);
+    b->setIcon(QIcon(QString::fromLatin1(picture)));
+    b->setIconSize(QSize(13, 12));
+    b->setToolTip(tip);
+    return b;
+}
+
+}  // namespace
+
+CMainDialog::CMainDialog(MainDialogOptions options, QWidget* parent)
+    : QDialog(parent), impl(this), options_(std::move(options)), log_(std::make_unique<OutputLog>()) {
+    InitVexorResources();
+    setWindowTitle(ApplicationTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/vexor.png")));
+    // A minimise box, no maximise box, no sizing border.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    CreateControls();
+    impl.InitControls();
+    queryCommand_ = std::make_unique<QueryCommand>(*log_, static_cast<QueryHooks&>(*this));
+    serverList->setFocus();
+}
+
+CMainDialog::~CMainDialog() {
+    OnDestroy();
+    // The output list reads the log: it goes before the log does.
+    delete outputList;
+    outputList = nullptr;
+}
+
+void CMainDialog::CreateControls() {
+    const DialogBaseUnits u = BaseUnitsFor(font());
+    setFixedSize(MapDialogRect(u, 0, 0, 585, 351).size());
+
+    serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), this), u, -1, 7, 7, 45, 8);
+    serverList = Place(new QTreeWidget(this), u, IdServerList, 7, 19, 143, 75);
+    addButton = Place(ImageButton(this, ":/button_add.png", QStringLiteral("Add New Server")), u, IdAddButton, 87, 7, 15, 12);
+    deleteButton = Place(ImageButton(this, ":/button_delete.png", QStringLiteral("Delete Server")), u, IdDeleteButton, 103, 7, 15, 12);
+    upButton = Place(ImageButton(this, ":/button_up.png", QStringLiteral("Move Up")), u, IdUpButton, 119, 7, 15, 12);
+    downButton = Place(ImageButton(this, ":/button_down.png", QStringLiteral("Move Down")), u, IdDownButton, 135, 7, 15, 12);
+    refreshButton = Place(PushButton(this, QStringLiteral("&Refresh")), u, IdRefreshButton, 7, 97, 50, 14);
+    timeoutLabel = Place(new QLabel(QStringLiteral("Time&out: (sec)"), this), u, -1, 69, 100, 47, 8);
+    timeoutEdit = Place(new QLineEdit(this), u, IdTimeoutEdit, 119, 97, 20, 14);
+    timeoutSpin = Place(new CUpDownCtrl(timeoutEdit, 0, 99, this), u, IdTimeoutSpin, 139, 97, 11, 14);
+    recursionCheck = Place(new CLeftTextCheckBox(QStringLiteral("Desire Recursion:"), this), u, IdRecursionCheck, 7, 118, 143, 10);
+    reverseLabel = Place(new QLabel(QStringLiteral("Reverse Lookup:"), this), u, -1, 7, 138, 55, 8);
+    reverseCombo = Place(new QComboBox(this), u, IdReverseCombo, 66, 136, 84, 56);
+    typesLabel = Place(new QLabel(QStringLiteral("Query &Types:"), this), u, -1, 7, 155, 143, 8);
+    typeList = Place(new QTreeWidget(this), u, IdTypeList, 7, 167, 144, 158);
+    uncheckAllButton = Place(PushButton(this, QStringLiteral("&Uncheck All")), u, IdUncheckAllButton, 7, 330, 50, 14);
+    nameLabel = Place(new QLabel(QStringLiteral("&Domain Name/IP Address:"), this), u, -1, 160, 7, 94, 8);
+    nameEdit = Place(new QLineEdit(this), u, IdNameEdit, 160, 18, 364, 14);
+    queryButton = Place(PushButton(this, QStringLiteral("&Query")), u, IdQueryButton, 528, 18, 50, 14);
+    outputList = Place(new CDumpListCtrl(*log_, this), u, IdOutputList, 160, 36, 418, 290);
+    clearOutputCheck = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), this), u, IdClearOutputCheck, 160, 334, 141, 10);
+    onePerTypeCheck = Place(new QCheckBox(QStringLiteral("One query &per type"), this), u, IdOnePerTypeCheck, 305, 334, 100, 10);
+    aboutButton = Place(PushButton(this, QStringLiteral("&About...")), u, IdAboutButton, 475, 330, 50, 14);
+    closeButton = Place(PushButton(this, QStringLiteral("&Close")), u, IdCloseButton, 528, 330, 50, 14);
+    auto* separator = Place(new QFrame(this), u, -1, 155, 7, 1, 337);
+    separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    separator->setFixedWidth(2);
+
+    FitLabel(serversLabel, addButton->x());
+    FitLabel(timeoutLabel, timeoutEdit->x() - 2);
+    FitLabel(reverseLabel, reverseCombo->x() - 2);
+
+    // The closed combo box takes its natural height; the template's height is the dropped list's.
+    reverseCombo->resize(reverseCombo->width(), reverseCombo->sizeHint().height());
+    reverseCombo->addItems({QStringLiteral("No"), QStringLiteral("IPv4"), QStringLiteral("IPv6")});
+
+    // A label's mnemonic moves the focus to the control after it in the template.
+    serversLabel->setBuddy(serverList);
+    timeoutLabel->setBuddy(timeoutEdit);
+    typesLabel->setBuddy(typeList);
+    nameLabel->setBuddy(nameEdit);
+
+    timeoutEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeoutEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), timeoutEdit));
+    connect(timeoutEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { timeoutSeconds_.store(LeadingNumber(text)); });
+
+    // The tab order is the template order.
+    QWidget* const order[] = {serverList,   addButton,      deleteButton, upButton,   downButton,
+                              refreshButton, timeoutEdit,   recursionCheck, reverseCombo, typeList,
+                              uncheckAllButton, nameEdit,   queryButton,  outputList, clearOutputCheck,
+                              onePerTypeCheck, aboutButton, closeButton};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(queryButton, &QPushButton::clicked, this, &CMainDialog::OnQuery);
+    connect(uncheckAllButton, &QPushButton::clicked, this, &CMainDialog::OnUncheckAll);
+    connect(reverseCombo, &QComboBox::activated, this, &CMainDialog::OnReverseLookupChanged);
+    connect(aboutButton, &QPushButton::clicked, this, &CMainDialog::appAboutRequested);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool CMainDialog::QueryRunning() const { return queryCommand_ && queryCommand_->Running(); }
+
+void CMainDialog::OnUncheckAll() {
+    for (int i = 0; i < impl.TypeRowCount(); ++i) impl.TypeRow(i)->setCheckState(0, Qt::Unchecked);
+}
+
+void CMainDialog::OnReverseLookupChanged() {
+    if (QTreeWidgetItem* ptr = impl.TypeRow(kPtrTypeRow))
+        ptr->setCheckState(0, reverseCombo->currentIndex() != 0 ? Qt::Checked : Qt::Unchecked);
+}
+
+QueryRequest CMainDialog::BuildRequest() const {
+    QueryRequest request;
+    request.name = nameEdit->text().toStdU16String();
+    const int reverse = reverseCombo->currentIndex();
+    request.reverse = reverse == 1 ? ReverseLookup::IPv4 : reverse == 2 ? ReverseLookup::IPv6 : ReverseLookup::No;
+    request.typeRowCount = impl.TypeRowCount();
+    for (int i = 0; i < request.typeRowCount; ++i) {
+        const QTreeWidgetItem* row = impl.TypeRow(i);
+        if (row->checkState(0) == Qt::Checked) request.tickedTypes.push_back(static_cast<uint16_t>(row->data(0, Qt::UserRole).toUInt()));
+    }
+    for (int i = 0; i < serverList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = serverList->topLevelItem(i);
+        QueryServerRow server;
+        server.ticked = row->checkState(0) == Qt::Checked;
+        const QVariant address = row->data(0, Qt::UserRole);
+        server.hasEntry = address.isValid();
+        server.address.sin_family = AF_INET;
+        server.address.sin_port = htons(53);
+        server.address.sin_addr.s_addr = static_cast<in_addr_t>(address.toUInt());
+        request.servers.push_back(server);
+    }
+    request.recursion = recursionCheck->isChecked();
+    request.clearOutput = clearOutputCheck->isChecked();
+    request.onePerType = onePerTypeCheck->isChecked();
+    return request;
+}
+
+void CMainDialog::OnQuery() {
+    if (!queryCommand_) return;
+    switch (queryCommand_->Start(BuildRequest())) {
+        case QueryStartResult::Started:
+        case QueryStartResult::AbortRequested:
+            break;
+        case QueryStartResult::EmptyName:
+            QMessageBox::warning(this, ApplicationTitle(), MessageEnterName());
+            nameEdit->setFocus();
+            break;
+        case QueryStartResult::NoType:
+            QMessageBox::warning(this, ApplicationTitle(), MessageNoType());
+            break;
+    }
+}
+
+// --- hooks: on the query command's thread -------------------------------------------------
+
+int CMainDialog::TimeoutSeconds() { return timeoutSeconds_.load(); }
+
+void CMainDialog::ResetOutput(bool clear) {
+    // The log itself is thread-safe; the view follows through its model.
+    if (clear) log_->Clear();
+    QMetaObject::invokeMethod(this, [this, clear] { impl.ResetOutput(clear); }, Qt::QueuedConnection);
+}
+
+void CMainDialog::QueryStarted() {
+    QMetaObject::invokeMethod(this, [this] { queryButton->setText(QStringLiteral("&Abort")); }, Qt::QueuedConnection);
+}
+
+void CMainDialog::WorkerBusy(bool busy) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, busy] {
+            if (busy)
+                setCursor(Qt::BusyCursor);
+            else
+                unsetCursor();
+        },
+        Qt::QueuedConnection);
+}
+
+void CMainDialog::QueryFinished(const QueryOutcome& outcome) {
+    QMetaObject::invokeMethod(this, [this, outcome] { OnQueryFinished(outcome); }, Qt::QueuedConnection);
+}
+
+// --- back on the window's thread ------------------------------------------------------------
+
+void CMainDialog::OnQueryFinished(const QueryOutcome& outcome) {
+    firstLine_ = outcome.firstLine;
+    queryButton->setText(QStringLiteral("&Query"));
+    unsetCursor();
+    if (outcome.packetFailed) {
+        emit queryFinished();
+        return;  // the view stays where it is
+    }
+    outputList->Flush();
+    if (outcome.firstLine >= 0) outputList->ScrollToLine(outcome.firstLine);
+    // A window that is going away shows no more boxes.
+    if (outcome.noServerTicked && queryCommand_) QMessageBox::warning(this, ApplicationTitle(), MessageNoServer());
+    emit queryFinished();
+}
+
+void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
+        // A focused push button takes Enter as a click; anywhere else Enter ends the dialog.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+            button->click();
+        } else {
+            accept();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CMainDialog::done(int result) {
+    OnDestroy();
+    QDialog::done(result);
+}
+
+void CMainDialog::OnDestroy() {
+    if (!queryCommand_) return;
+    queryCommand_.reset();  // aborts a running query and waits for its thread
+    impl.Shutdown();
+}
+
+}  // namespace vexor::app

@@ -1,0 +1,109 @@
+#pragma once
+#include <QDialog>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "app/main_dialog_impl.h"
+#include "output/output_log.h"
+#include "query/query_command.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace vexor::app {
+
+class CDumpListCtrl;
+class CUpDownCtrl;
+
+// Where the system's DNS servers are read from; tests point these at files of their own.
+struct MainDialogOptions {
+    std::string resolvConf = "/etc/resolv.conf";
+    std::string stubResolvConf = "/run/systemd/resolve/resolv.conf";
+};
+
+// The program's only window: servers, types, the name, the query settings and the output.
+// A query runs on the query command's own thread; what it reports comes back here through
+// queued calls, so the window never waits for the network.
+class CMainDialog : public QDialog, private QueryHooks {
+    Q_OBJECT
+public:
+    explicit CMainDialog(MainDialogOptions options = {}, QWidget* parent = nullptr);
+    ~CMainDialog() override;
+
+    // The query button: starts a query, or asks the running one to stop.
+    void OnQuery();
+    void OnUncheckAll();
+    void OnReverseLookupChanged();
+
+    OutputLog& Log() { return *log_; }
+    bool QueryRunning() const;
+    int FirstLine() const { return firstLine_; }
+
+    CMainDialogImpl impl;
+
+    // Controls, in template order.
+    QLabel* serversLabel = nullptr;
+    QTreeWidget* serverList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* upButton = nullptr;
+    QPushButton* downButton = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QLabel* timeoutLabel = nullptr;
+    QLineEdit* timeoutEdit = nullptr;
+    CUpDownCtrl* timeoutSpin = nullptr;
+    QCheckBox* recursionCheck = nullptr;
+    QLabel* reverseLabel = nullptr;
+    QComboBox* reverseCombo = nullptr;
+    QLabel* typesLabel = nullptr;
+    QTreeWidget* typeList = nullptr;
+    QPushButton* uncheckAllButton = nullptr;
+    QLabel* nameLabel = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QPushButton* queryButton = nullptr;
+    CDumpListCtrl* outputList = nullptr;
+    QCheckBox* clearOutputCheck = nullptr;
+    QCheckBox* onePerTypeCheck = nullptr;
+    QPushButton* aboutButton = nullptr;
+    QPushButton* closeButton = nullptr;
+
+    const MainDialogOptions& Options() const { return options_; }
+
+signals:
+    // "&About..." is not handled here; the application shows the About box.
+    void appAboutRequested();
+    // A query has ended and the window shows its end state.
+    void queryFinished();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
+
+private:
+    // QueryHooks, called on the query command's thread: they only post to this window.
+    int TimeoutSeconds() override;
+    void ResetOutput(bool clear) override;
+    void QueryStarted() override;
+    void WorkerBusy(bool busy) override;
+    void QueryFinished(const QueryOutcome& outcome) override;
+
+    void CreateControls();
+    QueryRequest BuildRequest() const;
+    void OnQueryFinished(const QueryOutcome& outcome);
+    // Stops a running query and waits for it; the window is going away.
+    void OnDestroy();
+
+    MainDialogOptions options_;
+    std::unique_ptr<OutputLog> log_;
+    std::atomic<int> timeoutSeconds_{0};
+    int firstLine_ = -1;
+    std::unique_ptr<QueryCommand> queryCommand_;
+};
+
+}  // namespace vexor::app
