@@ -41,9 +41,12 @@ bool SkipQuestions(WireReader& reply, uint16_t questions, size_t& pos) {
     pos = kHeaderSize;
     if (questions == 1) {
         // One repeated question, its name written without compression: up to its first zero byte.
-        while (pos < reply.Size() && reply.Data()[pos] != 0) ++pos;
-        pos += 1 + 4;
-        return pos <= reply.Size();
+        size_t end = pos;
+        while (end < reply.Size() && reply.Data()[end] != 0) ++end;
+        end += 1 + 4;
+        if (end > reply.Size()) return false;  // pos stays at the question
+        pos = end;
+        return true;
     }
     char16_t name[kNameChars];
     for (unsigned i = 0; i < questions; ++i) {

@@ -208,6 +208,7 @@ TEST(ReportResponse, QuestionSectionOfAnyCount) {
 // A broken reply shows what could be read, then one error row, and stops.
 struct BrokenCase {
     const char* what;
+    friend void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.what; }
     Bytes reply;
     std::vector<Row> afterHeader;  // rows between the header rows and the error row
     unsigned at;                   // the position the error row names
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {LogData, 0, u"<36>Refresh: 0 <0>"}, {LogData, 0, u"<36>Retry: 0 <0>"},
                     {LogData, 0, u"<36>Expire: 0 <0>"}, {LogData, 0, u"<36>Default TTL: 0 <0>"}},
                    29}),
-    [](const ::testing::TestParamInfo<BrokenCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return testing::CaseName(info.param.what); });
 
 TEST(ReportRecord, ReturnsOwnerPlusTenPlusRdLength) {
     const Bytes reply = Cat({

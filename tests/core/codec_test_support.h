@@ -70,3 +70,24 @@ inline void ExpectRows(const OutputLog& log, const std::vector<Row>& expected) {
 }
 
 }  // namespace vexor::testing
+
+namespace vexor::testing {
+
+// A test name made of the letters and digits of a description.
+inline std::string CaseName(const char* what) {
+    std::string out;
+    bool gap = false;
+    for (const char* p = what; *p != '\0'; ++p) {
+        const char c = *p;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            if (gap && !out.empty()) out.push_back('_');
+            out.push_back(c);
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace vexor::testing

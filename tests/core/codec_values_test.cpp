@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "codec/type_names.h"
+#include "codec/value_formatting.h"
+#include "codec_test_support.h"
+
+namespace vexor {
+namespace {
+
+std::string Str(const char16_t* s) { return s == nullptr ? std::string("(null)") : testing::Narrow(s); }
+
+TEST(TypeName, Mnemonics) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {1, "A"},        {16, "TEXT"},     {23, "NSAPPTR"}, {28, "AAAA"},   {41, "OPT"},    {43, "DS"},
+        {46, "RRSIG"},   {49, "DHCID"},    {100, "UINFO"},  {103, "UNSPEC"}, {248, "ADDRS"}, {255, "ANY"},
+        {65281, "WINS"}, {65282, "WINSR"}, {0x10001, "A"},  // only the low 16 bits count
+        {0, "(null)"},   {42, "(null)"},   {44, "(null)"},  {45, "(null)"},  {50, "(null)"}, {99, "(null)"},
+        {104, "(null)"}, {247, "(null)"},  {256, "(null)"}, {65280, "(null)"}, {65283, "(null)"},
+    };
+    for (const auto& [code, name] : cases) EXPECT_EQ(Str(TypeName(code)), name) << code;
+    int known = 0;
+    for (uint32_t code = 0; code <= 0xFFFF; ++code) known += TypeName(code) != nullptr;
+    EXPECT_EQ(known, 60);
+}
+
+TEST(ClassName, Mnemonics) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {1, "IN"},     {2, "CSNET"},     {3, "CHAOS"},     {4, "HESIOD"},
+        {254, "NONE"}, {255, "ALL"},     {0, "(null)"},    {5, "(null)"}, {4096, "(null)"},
+    };
+    for (const auto& [code, name] : cases) EXPECT_EQ(Str(ClassName(code)), name) << code;
+}
+
+TEST(FormatIPv4, BytesInMemoryOrder) {
+    const std::pair<std::array<uint8_t, 4>, const char*> cases[] = {
+        {{192, 0, 2, 1}, "192.0.2.1"}, {{0, 0, 0, 0}, "0.0.0.0"}, {{255, 255, 255, 255}, "255.255.255.255"}};
+    for (const auto& [bytes, text] : cases) {
+        uint32_t value;
+        std::memcpy(&value, bytes.data(), 4);
+        EXPECT_EQ(testing::Narrow(FormatIPv4(value)), text);
+    }
+}
+
+TEST(FormatIPv6, ZeroGroupsAreLeftEmpty) {
+    const std::pair<std::array<uint8_t, 16>, const char*> cases[] = {
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ":::::::1"},
+        {{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "2001:db8::::::1"},
+        {{}, ":::::::"},
+        {{0x00, 0xAB, 0xFF, 0xFF, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "ab:ffff:1000:::::"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(testing::Narrow(FormatIPv6(bytes.data())), text);
+}
+
+TEST(FormatDuration, NonZeroParts) {
+    const std::pair<uint32_t, const char*> cases[] = {
+        {0, "0"},          {1, "1s"},         {60, "1m"},      {3600, "1h"},
+        {86400, "1d"},     {90061, "1d, 1h, 1m, 1s"},          {86461, "1d, 1m, 1s"},
+        {3660, "1h, 1m"},  {4294967295u, "49710d, 6h, 28m, 15s"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(testing::Narrow(FormatDuration(seconds)), text) << seconds;
+}
+
+TEST(FormatHexDump, PairsAndTheCut) {
+    const uint8_t few[] = {0x00, 0x0A, 0xFF};
+    EXPECT_EQ(testing::Narrow(FormatHexDump(few, 3)), "00 0A FF");
+    EXPECT_EQ(FormatHexDump(few, 0), u"");
+    uint8_t many[200];
+    for (int i = 0; i < 200; ++i) many[i] = static_cast<uint8_t>(i);
+    EXPECT_EQ(FormatHexDump(many, 128).size(), 383u);
+    EXPECT_EQ(FormatHexDump(many, 128).substr(378), u"7E 7F");
+    EXPECT_EQ(FormatHexDump(many, 129), FormatHexDump(many, 128) + u" <...too long>");
+    EXPECT_EQ(FormatHexDump(many, 200), FormatHexDump(many, 128) + u" <...too long>");
+}
+
+TEST(ProtocolName, KnownNamesElseDecimal) {
+    const std::pair<uint8_t, const char*> cases[] = {{1, "ICMP"}, {2, "IGMP"}, {6, "TCP"}, {17, "UDP"},
+                                                     {41, "41"},  {0, "0"},    {255, "255"}};
+    for (const auto& [number, text] : cases) EXPECT_EQ(testing::Narrow(ProtocolName(number)), text);
+}
+
+}  // namespace
+}  // namespace vexor
