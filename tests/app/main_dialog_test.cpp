@@ -1,0 +1,378 @@
+// The main dialog on real widgets: start state, template, type picker, keys, warnings.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "app/app_strings.h"
+#include "app/control_ids.h"
+#include "app/dialog_units.h"
+#include "app/main_dialog.h"
+#include "app/query_type_table.h"
+#include "app/up_down_ctrl.h"
+#include "app/vexor_app.h"
+#include "ui_test_support.h"
+
+using namespace vexor;
+using namespace vexor::app;
+
+class TestMainDialog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempResolvConf> resolv_;
+    std::unique_ptr<CMainDialog> dialog_;
+
+    template <typename W>
+    W* Control(int id) {
+        return dialog_->findChild<W*>(QStringLiteral("id%1").arg(id));
+    }
+    QStringList TickedTypes() {
+        QStringList out;
+        for (int i = 0; i < dialog_->impl.TypeRowCount(); ++i)
+            if (dialog_->impl.TypeRow(i)->checkState(0) == Qt::Checked) out << dialog_->impl.TypeRow(i)->text(0);
+        return out;
+    }
+
+private slots:
+    void init() {
+        resolv_ = std::make_unique<test::TempResolvConf>(QStringList{"192.0.2.1", "192.0.2.2"});
+        dialog_ = std::make_unique<CMainDialog>(resolv_->Options());
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    }
+    void cleanup() { dialog_.reset(); }
+
+    void startState_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("time-out 2") << int(IdTimeoutEdit) << "text" << QVariant("2");
+        QTest::newRow("recursion ticked") << int(IdRecursionCheck) << "checked" << QVariant(true);
+        QTest::newRow("reverse No") << int(IdReverseCombo) << "currentText" << QVariant("No");
+        QTest::newRow("clear not ticked") << int(IdClearOutputCheck) << "checked" << QVariant(false);
+        QTest::newRow("one per type off") << int(IdOnePerTypeCheck) << "checked" << QVariant(false);
+        QTest::newRow("name empty") << int(IdNameEdit) << "text" << QVariant("");
+        QTest::newRow("query caption") << int(IdQueryButton) << "text" << QVariant("&Query");
+        QTest::newRow("name limit") << int(IdNameEdit) << "maxLength" << QVariant(255);
+        QTest::newRow("time-out limit") << int(IdTimeoutEdit) << "maxLength" << QVariant(2);
+    }
+    void startState() {
+        QFETCH(int, id);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        QWidget* w = Control<QWidget>(id);
+        QVERIFY(w);
+        QCOMPARE(w->property(property.toLatin1()), expected);
+    }
+
+    void startStateOfWindow() {
+        QCOMPARE(dialog_->windowTitle(), QStringLiteral("Vexor"));
+        QCOMPARE(dialog_->minimumSize(), dialog_->maximumSize());  // no resizing
+        const DialogBaseUnits u = BaseUnitsFor(dialog_->font());
+        QCOMPARE(dialog_->size(), MapDialogRect(u, 0, 0, 585, 351).size());
+        QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
+        QVERIFY(!(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(QApplication::focusWidget(), dialog_->serverList);
+        // The adapter's servers, in order, every row ticked, name column empty.
+        QCOMPARE(dialog_->serverList->topLevelItemCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QTreeWidgetItem* row = dialog_->serverList->topLevelItem(i);
+            QCOMPARE(row->text(0), QStringLiteral("192.0.2.%1").arg(i + 1));
+            QCOMPARE(row->text(1), QString());
+            QCOMPARE(row->checkState(0), Qt::Checked);
+        }
+        QVERIFY(dialog_->serverList->isHeaderHidden());
+        QVERIFY(TickedTypes().isEmpty());
+    }
+
+    // Captions with their mnemonics, and the template's places converted from dialog units.
+    void templateControls_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("dlu");
+        QTest::newRow("1009") << int(IdRefreshButton) << "&Refresh" << QRect(7, 97, 50, 14);
+        QTest::newRow("1016") << int(IdUncheckAllButton) << "&Uncheck All" << QRect(7, 330, 50, 14);
+        QTest::newRow("1001") << int(IdQueryButton) << "&Query" << QRect(528, 18, 50, 14);
+        QTest::newRow("57664") << int(IdAboutButton) << "&About..." << QRect(475, 330, 50, 14);
+        QTest::newRow("2") << int(IdCloseButton) << "&Close" << QRect(528, 330, 50, 14);
+        QTest::newRow("1020") << int(IdRecursionCheck) << "Desire Recursion:" << QRect(7, 118, 143, 10);
+        QTest::newRow("1003") << int(IdClearOutputCheck) << "C&lear the output for new query" << QRect(160, 334, 141, 10);
+        QTest::newRow("1000") << int(IdNameEdit) << "" << QRect(160, 18, 364, 14);
+        QTest::newRow("1002") << int(IdOutputList) << "" << QRect(160, 36, 418, 290);
+        QTest::newRow("1005") << int(IdServerList) << "" << QRect(7, 19, 143, 75);
+        QTest::newRow("1004") << int(IdTypeList) << "" << QRect(7, 167, 144, 158);
+        QTest::newRow("1007") << int(IdTimeoutEdit) << "" << QRect(119, 97, 20, 14);
+        QTest::newRow("1010") << int(IdAddButton) << "" << QRect(87, 7, 15, 12);
+    }
+    void templateControls() {
+        QFETCH(int, id);
+        QFETCH(QString, caption);
+        QFETCH(QRect, dlu);
+        QWidget* w = Control<QWidget>(id);
+        QVERIFY(w);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), caption);
+        const DialogBaseUnits u = BaseUnitsFor(dialog_->font());
+        QCOMPARE(w->geometry(), MapDialogRect(u, dlu.x(), dlu.y(), dlu.width(), dlu.height()));
+    }
+
+    void labelsAndMnemonics() {
+        QStringList captions;
+        for (QLabel* l : dialog_->findChildren<QLabel*>()) captions << l->text();
+        for (const char* c : {"DNS &Servers:", "Time&out: (sec)", "Reverse Lookup:", "Query &Types:", "&Domain Name/IP Address:"})
+            QVERIFY2(captions.contains(QString::fromLatin1(c)), c);
+        QCOMPARE(dialog_->onePerTypeCheck->text(), QStringLiteral("One query &per type"));
+        // Right of the clear box on the bottom row, clear of the About button.
+        QVERIFY(dialog_->onePerTypeCheck->geometry().left() > dialog_->clearOutputCheck->geometry().right());
+        QVERIFY(dialog_->onePerTypeCheck->geometry().right() < dialog_->aboutButton->geometry().left());
+        // Alt+D moves the focus to the name box.
+        QTest::keyClick(dialog_.get(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog_->nameEdit);
+    }
+
+    void tabOrderIsTemplateOrder() {
+        const QList<QWidget*> expected = {dialog_->serverList,  dialog_->addButton,      dialog_->deleteButton,
+                                          dialog_->upButton,    dialog_->downButton,     dialog_->refreshButton,
+                                          dialog_->timeoutEdit, dialog_->recursionCheck, dialog_->reverseCombo,
+                                          dialog_->typeList,    dialog_->uncheckAllButton, dialog_->nameEdit,
+                                          dialog_->queryButton, reinterpret_cast<QWidget*>(dialog_->outputList),
+                                          dialog_->clearOutputCheck, dialog_->onePerTypeCheck,
+                                          dialog_->aboutButton, dialog_->closeButton};
+        QList<QWidget*> seen;
+        QWidget* w = expected.first();
+        for (int i = 0; i < expected.size(); ++i) {
+            seen << w;
+            do {
+                w = w->nextInFocusChain();
+            } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->parentWidget() != dialog_.get());
+        }
+        QCOMPARE(seen, expected);
+        QCOMPARE(dialog_->timeoutSpin->UpArrow()->focusPolicy(), Qt::NoFocus);
+    }
+
+    void typeList_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<uint>("code");
+        QTest::addColumn<QString>("mnemonic");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("0 A") << 0 << "Common" << 1u << "A" << "IPv4 address";
+        QTest::newRow("1 AAAA") << 1 << "Common" << 28u << "AAAA" << "IPv6 address";
+        QTest::newRow("2 SRV") << 2 << "Common" << 33u << "SRV" << "Server location";
+        QTest::newRow("6 PTR") << 6 << "Common" << 12u << "PTR" << "Reverse look up";
+        QTest::newRow("8 TEXT") << 8 << "Common" << 16u << "TEXT" << "Non-formatted text";
+        QTest::newRow("9 MD") << 9 << "Other" << 3u << "MD" << "";
+        QTest::newRow("17 MINFO") << 17 << "Other" << 14u << "MINFO" << "";
+        QTest::newRow("41 DS") << 41 << "Other" << 43u << "DS" << "";
+        QTest::newRow("57 ANY") << 57 << "Other" << 255u << "ANY" << "";
+        QTest::newRow("59 WINSR") << 59 << "Other" << 65282u << "WINSR" << "";
+    }
+    void typeList() {
+        QFETCH(int, row);
+        QFETCH(QString, group);
+        QFETCH(uint, code);
+        QFETCH(QString, mnemonic);
+        QFETCH(QString, description);
+        QTreeWidgetItem* item = dialog_->impl.TypeRow(row);
+        QVERIFY(item);
+        QCOMPARE(item->parent()->text(0), group);
+        QCOMPARE(item->data(0, Qt::UserRole).toUInt(), code);
+        QCOMPARE(item->text(0), mnemonic);
+        QCOMPARE(item->text(1), description);
+        QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
+        QCOMPARE(item->checkState(0), Qt::Unchecked);
+    }
+
+    void typeListGroups() {
+        QTreeWidget* list = dialog_->typeList;
+        QVERIFY(list->isHeaderHidden());
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Common"));
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Other"));
+        QCOMPARE(list->topLevelItem(0)->childCount(), 9);
+        QCOMPARE(list->topLevelItem(1)->childCount(), 51);
+        QVERIFY(list->topLevelItem(0)->isExpanded() && list->topLevelItem(1)->isExpanded());
+        QCOMPARE(dialog_->impl.TypeRowCount(), 60);
+        // "Other" is in ascending code order, and every row's item data is the table's code.
+        uint previous = 0;
+        for (int i = 0; i < 60; ++i) {
+            const uint code = dialog_->impl.TypeRow(i)->data(0, Qt::UserRole).toUInt();
+            QCOMPARE(code, uint(QueryTypeTable()[i].code));
+            if (i >= 9) {
+                QVERIFY(code > previous);
+                previous = code;
+            }
+        }
+    }
+
+    void uncheckAll() {
+        for (int row : {0, 6, 7, 59}) dialog_->impl.TypeRow(row)->setCheckState(0, Qt::Checked);
+        dialog_->reverseCombo->setCurrentIndex(1);
+        QTest::mouseClick(dialog_->uncheckAllButton, Qt::LeftButton);
+        QVERIFY(TickedTypes().isEmpty());
+        QCOMPARE(dialog_->reverseCombo->currentIndex(), 1);
+    }
+
+    // The reverse-lookup box ticks PTR for IPv4 and IPv6 and clears it for "No", whatever the
+    // user did to the row by hand.
+    void reverseLookupTicksPtr_data() {
+        QTest::addColumn<bool>("ptrTickedByHand");
+        QTest::addColumn<QList<int>>("keys");  // Down/Up presses on the closed combo box
+        QTest::addColumn<bool>("ptrTicked");
+        QTest::newRow("IPv4") << false << QList<int>{Qt::Key_Down} << true;
+        QTest::newRow("IPv6") << false << QList<int>{Qt::Key_Down, Qt::Key_Down} << true;
+        QTest::newRow("IPv4 then No") << false << QList<int>{Qt::Key_Down, Qt::Key_Up} << false;
+        QTest::newRow("No after a hand tick") << true << QList<int>{Qt::Key_Down, Qt::Key_Up} << false;
+    }
+    void reverseLookupTicksPtr() {
+        QFETCH(bool, ptrTickedByHand);
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, ptrTicked);
+        QTreeWidgetItem* ptr = dialog_->impl.TypeRow(kPtrTypeRow);
+        QCOMPARE(ptr->text(0), QStringLiteral("PTR"));
+        if (ptrTickedByHand) ptr->setCheckState(0, Qt::Checked);
+        dialog_->reverseCombo->setFocus();
+        for (int key : keys) QTest::keyClick(dialog_->reverseCombo, Qt::Key(key));
+        QCOMPARE(ptr->checkState(0) == Qt::Checked, ptrTicked);
+        QCOMPARE(TickedTypes().size(), ptrTicked ? 1 : 0);
+    }
+
+    void timeoutBox() {
+        QLineEdit* edit = dialog_->timeoutEdit;
+        edit->clear();
+        QTest::keyClicks(edit, "a1-b23");
+        QCOMPARE(edit->text(), QStringLiteral("12"));  // digits only, two at most
+        edit->setText("98");
+        QTest::mouseClick(dialog_->timeoutSpin->UpArrow(), Qt::LeftButton);
+        QTest::mouseClick(dialog_->timeoutSpin->UpArrow(), Qt::LeftButton);
+        QCOMPARE(edit->text(), QStringLiteral("99"));
+        edit->setText("1");
+        QTest::mouseClick(dialog_->timeoutSpin->DownArrow(), Qt::LeftButton);
+        QTest::mouseClick(dialog_->timeoutSpin->DownArrow(), Qt::LeftButton);
+        QCOMPARE(edit->text(), QStringLiteral("0"));
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(edit->text(), QStringLiteral("1"));
+        QCOMPARE(LeadingNumber(""), 0);
+        QCOMPARE(LeadingNumber("07"), 7);
+    }
+
+    void nameBoxLimit() {
+        QTest::keyClicks(dialog_->nameEdit, QString(300, u'a'));
+        QCOMPARE(dialog_->nameEdit->text().size(), 255);
+    }
+
+    void tooltipsOnImageButtonsOnly() {
+        QCOMPARE(dialog_->addButton->toolTip(), QStringLiteral("Add New Server"));
+        QCOMPARE(dialog_->deleteButton->toolTip(), QStringLiteral("Delete Server"));
+        QCOMPARE(dialog_->upButton->toolTip(), QStringLiteral("Move Up"));
+        QCOMPARE(dialog_->downButton->toolTip(), QStringLiteral("Move Down"));
+        int withTip = 0;
+        for (QWidget* w : dialog_->findChildren<QWidget*>()) withTip += w->toolTip().isEmpty() ? 0 : 1;
+        QCOMPARE(withTip, 4);
+    }
+
+    // Escape, "&Close", the close box, and Enter outside a push button end the dialog; Enter on
+    // a push button clicks it.
+    void waysToEnd_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Escape") << "escape" << true;
+        QTest::newRow("Close button") << "close" << true;
+        QTest::newRow("close box") << "closebox" << true;
+        QTest::newRow("Enter in name box") << "enter-name" << true;
+        QTest::newRow("Enter in time-out box") << "enter-timeout" << true;
+        QTest::newRow("Enter on Uncheck All") << "enter-button" << false;
+    }
+    void waysToEnd() {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);
+        if (how == "escape") {
+            QTest::keyClick(dialog_->serverList, Qt::Key_Escape);
+        } else if (how == "close") {
+            QTest::mouseClick(dialog_->closeButton, Qt::LeftButton);
+        } else if (how == "closebox") {
+            dialog_->close();
+        } else if (how == "enter-name") {
+            dialog_->nameEdit->setFocus();
+            QTest::keyClick(dialog_->nameEdit, Qt::Key_Return);
+        } else if (how == "enter-timeout") {
+            dialog_->timeoutEdit->setFocus();
+            QTest::keyClick(dialog_->timeoutEdit, Qt::Key_Enter, Qt::KeypadModifier);
+        } else {
+            dialog_->uncheckAllButton->setFocus();
+            QTest::keyClick(dialog_->uncheckAllButton, Qt::Key_Return);
+            QVERIFY(TickedTypes().isEmpty());  // the button was clicked
+        }
+        QCOMPARE(finished.size(), ends ? 1 : 0);
+        QCOMPARE(dialog_->isVisible(), !ends);
+    }
+
+    void warnings_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("tickType");
+        QTest::addColumn<bool>("tickServers");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("titleRowWritten");
+        QTest::newRow("135 empty name") << "" << true << true << MessageEnterName() << false;
+        QTest::newRow("132 no type") << "example.test" << false << true << MessageNoType() << false;
+        QTest::newRow("133 no server") << "example.test" << true << false << MessageNoServer() << true;
+    }
+    void warnings() {
+        QFETCH(QString, name);
+        QFETCH(bool, tickType);
+        QFETCH(bool, tickServers);
+        QFETCH(QString, message);
+        QFETCH(bool, titleRowWritten);
+        dialog_->nameEdit->setText(name);
+        if (tickType) dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);
+        if (!tickServers)
+            for (int i = 0; i < dialog_->serverList->topLevelItemCount(); ++i)
+                dialog_->serverList->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+        test::MessageBoxCatcher box;
+        dialog_->serverList->setFocus();
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(box.count, 1);
+        QCOMPARE(box.title, QStringLiteral("Vexor"));
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QTRY_VERIFY(!dialog_->QueryRunning());
+        const QStringList rows = test::RowTexts(dialog_->Log());
+        if (titleRowWritten) {
+            QCOMPARE(rows, QStringList{QStringLiteral("Resolving example.test...")});
+            QCOMPARE(dialog_->queryButton->text(), QStringLiteral("&Query"));
+        } else {
+            QVERIFY(rows.isEmpty());
+        }
+        if (message == MessageEnterName()) QTRY_COMPARE(dialog_->focusWidget(), dialog_->nameEdit);
+        QTest::qWait(50);
+        QCOMPARE(box.count, 1);
+    }
+
+    void aboutGoesToTheApplication() {
+        QSignalSpy about(dialog_.get(), &CMainDialog::appAboutRequested);
+        QTest::mouseClick(dialog_->aboutButton, Qt::LeftButton);
+        QCOMPARE(about.size(), 1);
+
+        CVexorApp app;
+        QString title;
+        QTimer::singleShot(50, [&title] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                title = w->windowTitle();
+                w->close();
+            }
+        });
+        app.OnAppAbout();
+        QCOMPARE(title, QStringLiteral("About Vexor"));
+    }
+};
+
+QTEST_MAIN(TestMainDialog)
+#include "main_dialog_test.moc"
