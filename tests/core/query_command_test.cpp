@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+#include "output/text_encoding.h"
+#include "query/query_command.h"
+#include "query/query_name.h"
+#include "query/query_runner.h"
+#include "query_scripted_server.h"
+
+namespace vexor {
+namespace {
+
+using testing::ScriptedServer;
+using testing::ServerScript;
+
+// Records every hook call in order; the time-outs come from a list (the last one repeats).
+class RecordingHooks : public QueryHooks {
+public:
+    std::vector<int> timeouts = {5};
+
+    int TimeoutSeconds() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back("timeout");
+        const int t = timeouts[std::min(asked_, timeouts.size() - 1)];
+        ++asked_;
+        return t;
+    }
+    void ResetOutput(bool clear) override { Record(clear ? "reset(clear)" : "reset"); }
+    void QueryStarted() override { Record("started"); }
+    void WorkerBusy(bool busy) override { Record(busy ? "busy" : "idle"); }
+    void QueryFinished(const QueryOutcome& outcome) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back("finished");
+        outcome_ = outcome;
+    }
+    std::vector<std::string> Calls() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    QueryOutcome Outcome() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return outcome_;
+    }
+
+private:
+    void Record(const char* what) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        calls_.push_back(what);
+    }
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+    size_t asked_ = 0;
+    QueryOutcome outcome_;
+};
+
+// Calls `action` (on the writing thread) the first time a row starting with `prefix` is appended.
+class RowTrigger : public OutputListener {
+public:
+    RowTrigger(std::u16string prefix, std::function<void()> action)
+        : prefix_(std::move(prefix)), action_(std::move(action)) {}
+    void RowsAppended(int, std::span<const OutputRow> rows) override {
+        for (const OutputRow& r : rows) {
+            if (!fired_ && r.text.rfind(prefix_, 0) == 0) {
+                fired_ = true;
+                action_();
+            }
+        }
+    }
+
+private:
+    std::u16string prefix_;
+    std::function<void()> action_;
+    bool fired_ = false;
+};
+
+QueryServerRow Row(const ScriptedServer& server, bool ticked = true) {
+    QueryServerRow row;
+    row.ticked = ticked;
+    row.address = server.Address();
+    return row;
+}
+
+QueryRequest Request(std::vector<QueryServerRow> servers, std::vector<uint16_t> types = {1}) {
+    QueryRequest r;
+    r.name = u"www.vexor.test";
+    r.typeRowCount = 40;
+    r.tickedTypes = std::move(types);
+    r.servers = std::move(servers);
+    return r;
+}
+
+// The rows reduced to what the ordering rules are about: the command's and the worker's rows,
+// with the report folded into one "<report>" entry.
+std::vector<std::string> Flow(const OutputLog& log) {
+    std::vector<std::string> out;
+    for (const OutputRow& row : log.Rows()) {
+        std::string text = Utf16ToUtf8(row.text);
+        if (row.kind == LogTitle || row.kind == LogError) {
+            out.push_back(text);
+        } else if (row.kind == LogProgress) {
+            out.push_back(text.rfind("Sending query to ", 0) == 0 ? "send" : "received");
+        } else if (out.empty() || out.back() != "<report>") {
+            out.push_back("<report>");
+        }
+    }
+    return out;
+}
+
+uint16_t QuestionCount(const std::vector<uint8_t>& m) { return static_cast<uint16_t>(m[4] << 8 | m[5]); }
+uint16_t FirstQuestionType(const std::vector<uint8_t>& m) {
+    size_t p = 12;
+    while (p < m.size() && m[p] != 0) p += m[p] + 1;
+    return static_cast<uint16_t>(m[p + 1] << 8 | m[p + 2]);
+}
+
+TEST(QueryName, ReverseSuffix) {
+    EXPECT_EQ(QueryNameWithSuffix(u"1.2.0.192", ReverseLookup::IPv4), u"1.2.0.192.in-addr.arpa.");
+    EXPECT_EQ(QueryNameWithSuffix(u"1.0", ReverseLookup::IPv6), u"1.0.ip6.arpa.");
+    EXPECT_EQ(QueryNameWithSuffix(u"x.", ReverseLookup::IPv4), u"x..in-addr.arpa.");
+    EXPECT_EQ(QueryNameWithSuffix(u"ab.cde.f", ReverseLookup::No), u"ab.cde.f");
+}
+
+// Bad input is refused before anything happens: no hook, no row.
+TEST(QueryCommand, ValidationIsSynchronous) {
+    struct Case { std::u16string name; int rows; std::vector<uint16_t> types; QueryStartResult want; };
+    const Case cases[] = {
+        {u"", 40, {1}, QueryStartResult::EmptyName},
+        {u"", 0, {}, QueryStartResult::EmptyName},  // the name is checked first
+        {u"x", 0, {1}, QueryStartResult::NoType},
+        {u"x", -1, {1}, QueryStartResult::NoType},
+        {u"x", 40, {}, QueryStartResult::NoType},
+    };
+    for (const Case& c : cases) {
+        OutputLog log;
+        RecordingHooks hooks;
+        QueryCommand command(log, hooks);
+        QueryRequest r;
+        r.name = c.name;
+        r.typeRowCount = c.rows;
+        r.tickedTypes = c.types;
+        EXPECT_EQ(command.Start(r), c.want);
+        EXPECT_FALSE(command.Running());
+        command.Wait();
+        EXPECT_EQ(log.Size(), 0u);
+        EXPECT_TRUE(hooks.Calls().empty());
+    }
+}
+
+// Unticked rows are skipped; a ticked row without an entry counts as ticked but is not asked.
+TEST(QueryCommand, NoServerTickedAfterTheTitle) {
+    ScriptedServer server({});
+    OutputLog log;
+    RecordingHooks hooks;
+    QueryCommand command(log, hooks);
+
+    QueryRequest r = Request({Row(server, false)});
+    r.clearOutput = true;
+    ASSERT_EQ(command.Start(r), QueryStartResult::Started);
+    command.Wait();
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test..."}));
+    EXPECT_TRUE(hooks.Outcome().noServerTicked);
+    EXPECT_EQ(hooks.Outcome().firstLine, 0);
+    EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"reset(clear)", "started", "finished"}));
+
+    QueryServerRow noEntry = Row(server);
+    noEntry.hasEntry = false;
+    ASSERT_EQ(command.Start(Request({noEntry})), QueryStartResult::Started);
+    command.Wait();
+    EXPECT_FALSE(hooks.Outcome().noServerTicked);
+    EXPECT_FALSE(hooks.Outcome().answered);
+    EXPECT_EQ(hooks.Outcome().firstLine, 1);
+    EXPECT_EQ(server.Queries(), 0);
+}
+
+// A silent server times out (time-out read per server; 0 fires at once), the next one answers
+// with "name error", and that reply ends the query: the third is never asked.
+TEST(QueryCommand, TimeOutThenFirstReplyEndsTheQuery) {
+    ScriptedServer silent({.reply = false});
+    ScriptedServer nameError({.reply = true, .size = 0, .rcode = 3});
+    ScriptedServer third({});
+    OutputLog log;
+    RecordingHooks hooks;
+    hooks.timeouts = {0, 5};
+    QueryCommand command(log, hooks);
+    ASSERT_EQ(command.Start(Request({Row(silent), Row(nameError), Row(third)})), QueryStartResult::Started);
+    command.Wait();
+
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "DNS request timed-out",
+                                                   "send", "received", "<report>"}));
+    EXPECT_EQ(third.Queries(), 0);
+    const QueryOutcome o = hooks.Outcome();
+    EXPECT_TRUE(o.answered);
+    EXPECT_FALSE(o.aborted);
+    EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"reset", "started", "timeout", "busy", "idle", "timeout",
+                                                       "busy", "idle", "finished"}));
+}
+
+// An abort that comes while the worker writes its report (forced from inside the report) still
+// gives its row, after the whole report; no further server is asked.
+TEST(QueryCommand, AbortDuringTheReportIsWrittenAfterIt) {
+    ScriptedServer first({});
+    ScriptedServer second({});
+    OutputLog log;
+    RecordingHooks hooks;
+    QueryCommand command(log, hooks);
+    RowTrigger trigger(u"The Response Contains:", [&] { command.Abort(); });
+    log.AddListener(&trigger);
+    ASSERT_EQ(command.Start(Request({Row(first), Row(second)})), QueryStartResult::Started);
+    command.Wait();
+    log.RemoveListener(&trigger);
+
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "received", "<report>",
+                                                   "Operation aborted"}));
+    EXPECT_EQ(second.Queries(), 0);
+    EXPECT_TRUE(hooks.Outcome().answered);
+    EXPECT_TRUE(hooks.Outcome().aborted);
+}
+
+// An abort between two servers (while the command writes its time-out row) stops the query
+// before the next server is asked; the time-out row already says why this server ended.
+TEST(QueryCommand, AbortBetweenServers) {
+    ScriptedServer silent({.reply = false});
+    ScriptedServer second({});
+    OutputLog log;
+    RecordingHooks hooks;
+    hooks.timeouts = {0};
+    QueryCommand command(log, hooks);
+    RowTrigger trigger(u"DNS request timed-out", [&] { command.Abort(); });
+    log.AddListener(&trigger);
+    ASSERT_EQ(command.Start(Request({Row(silent), Row(second)})), QueryStartResult::Started);
+    command.Wait();
+    log.RemoveListener(&trigger);
+
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "DNS request timed-out"}));
+    EXPECT_EQ(second.Queries(), 0);
+    EXPECT_TRUE(hooks.Outcome().aborted);
+    EXPECT_FALSE(hooks.Outcome().answered);
+}
+
+// Start() while a query runs asks it to stop; the finished hook is the last call, and a new
+// query can be started from inside it.
+TEST(QueryCommand, StartWhileRunningAborts) {
+    ScriptedServer silent({.reply = false});
+    OutputLog log;
+    RecordingHooks hooks;
+    hooks.timeouts = {30};
+    QueryCommand command(log, hooks);
+    ASSERT_EQ(command.Start(Request({Row(silent)})), QueryStartResult::Started);
+    ASSERT_TRUE(silent.WaitForQueries(1));
+    EXPECT_TRUE(command.Running());
+    EXPECT_EQ(command.Start(Request({Row(silent)})), QueryStartResult::AbortRequested);
+    command.Wait();
+    EXPECT_FALSE(command.Running());
+    EXPECT_EQ(Flow(log).back(), "Operation aborted");
+    EXPECT_EQ(hooks.Calls().back(), "finished");
+    EXPECT_EQ(silent.Queries(), 1);
+}
+
+// The command's thread gone missing: the row, and no further server is tried.
+TEST(QueryRunner, WorkerThreadCreationFailure) {
+    ScriptedServer a({}), b({});
+    OutputLog log;
+    RecordingHooks hooks;
+    QueryControl control;
+    int attempts = 0;
+    const QueryOutcome o = RunQuery(log, hooks, Request({Row(a), Row(b)}), control,
+                                    [&](WorkerThread&, std::function<void()>) {
+                                        ++attempts;
+                                        return false;
+                                    });
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "Failed to create the query thread"}));
+    EXPECT_FALSE(o.answered);
+    EXPECT_FALSE(o.noServerTicked);
+    EXPECT_EQ(a.Queries() + b.Queries(), 0);
+}
+
+// A name that does not fit: the title, the failure row, no server and no "started".
+TEST(QueryRunner, PacketFailure) {
+    ScriptedServer a({});
+    OutputLog log;
+    RecordingHooks hooks;
+    QueryControl control;
+    QueryRequest r = Request({Row(a)});
+    r.name = std::u16string(300, u'a');
+    const QueryOutcome o = RunQuery(log, hooks, r, control);
+    EXPECT_TRUE(o.packetFailed);
+    EXPECT_FALSE(o.noServerTicked);
+    EXPECT_EQ(Flow(log).back(), "Failed to create the query packet");
+    EXPECT_EQ(log.Size(), 2u);
+    EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"reset"}));
+    EXPECT_EQ(a.Queries(), 0);
+}
+
+// At most 62 questions in one message; one question per message in row order in the other mode,
+// under a single title row.
+TEST(QueryRunner, QuestionsPerMessage) {
+    std::vector<uint16_t> many;
+    for (uint16_t t = 1; t <= 70; ++t) many.push_back(t);
+    {
+        ScriptedServer server({});
+        OutputLog log;
+        RecordingHooks hooks;
+        QueryControl control;
+        EXPECT_TRUE(RunQuery(log, hooks, Request({Row(server)}, many), control).answered);
+        ASSERT_EQ(server.Queries(), 1);
+        EXPECT_EQ(QuestionCount(server.Received()[0]), 62);
+    }
+    {
+        ScriptedServer silent({.reply = false});
+        ScriptedServer server({});
+        OutputLog log;
+        RecordingHooks hooks;
+        hooks.timeouts = {0, 5, 0, 5, 0, 5};
+        QueryControl control;
+        QueryRequest r = Request({Row(silent), Row(server)}, {1, 15, 16});
+        r.onePerType = true;
+        EXPECT_TRUE(RunQuery(log, hooks, r, control).answered);
+        std::vector<uint16_t> asked;
+        for (const auto& m : server.Received()) {
+            EXPECT_EQ(QuestionCount(m), 1);
+            asked.push_back(FirstQuestionType(m));
+        }
+        EXPECT_EQ(asked, (std::vector<uint16_t>{1, 15, 16}));
+        EXPECT_EQ(silent.Queries(), 3);  // each type starts again with the first server
+        const auto flow = Flow(log);
+        EXPECT_EQ(std::count(flow.begin(), flow.end(), "Resolving www.vexor.test..."), 1);
+        EXPECT_EQ(std::count(flow.begin(), flow.end(), "DNS request timed-out"), 3);
+        const auto calls = hooks.Calls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "started"), 1);
+    }
+}
+
+// Destroying the command while it waits on a silent server aborts and joins at once.
+TEST(QueryCommand, DestructorAbortsARunningQuery) {
+    ScriptedServer silent({.reply = false});
+    OutputLog log;
+    RecordingHooks hooks;
+    hooks.timeouts = {60};
+    {
+        QueryCommand command(log, hooks);
+        ASSERT_EQ(command.Start(Request({Row(silent)})), QueryStartResult::Started);
+        ASSERT_TRUE(silent.WaitForQueries(1));
+    }
+    EXPECT_EQ(Flow(log).back(), "Operation aborted");
+}
+
+}  // namespace
+}  // namespace vexor
