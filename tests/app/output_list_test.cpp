@@ -1,0 +1,325 @@
+// The output list: its model over the core log, the delegate's layout and painting, scrolling.
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <thread>
+
+#include "app/dump_list_ctrl.h"
+#include "app/output_delegate.h"
+#include "app/output_model.h"
+#include "output/output_log.h"
+
+using namespace vexor;
+using namespace vexor::app;
+
+namespace {
+
+const char16_t* const kHeading = u"Name<20>Class<05>Type<05>TTL<06>Data";
+
+// True when some pixel of the area has (about) the colour.
+bool HasColour(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 40) {
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+class TestOutputList : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OutputLog> log_;
+    std::unique_ptr<CDumpListCtrl> view_;
+
+    void Show(int width = 600, int height = 300) {
+        view_->resize(width, height);
+        view_->show();
+        view_->InitColumn();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+
+private slots:
+    void init() {
+        log_ = std::make_unique<OutputLog>();
+        view_ = std::make_unique<CDumpListCtrl>(*log_);
+    }
+    void cleanup() {
+        view_.reset();
+        log_.reset();
+    }
+
+    void modelPassesTheModelTester() {
+        auto* model = view_->OutputModel();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        log_->AddOutput(LogTitle, u"Resolving %s...", u"a.test");
+        {
+            OutputBatch batch(*log_);
+            for (int i = 0; i < 30; ++i) log_->AddOutput(LogData, u"row %d", i);
+        }
+        QTRY_COMPARE(model->rowCount(), 31);
+        log_->Clear();
+        log_->AddOutput(LogBlank, nullptr);
+        QTRY_COMPARE(model->rowCount(), 1);
+        std::thread writer([this] {
+            for (int i = 0; i < 50; ++i) PrintMessage(*log_, LogProgress, u"line %d\nsecond", i);
+        });
+        writer.join();
+        QTRY_COMPARE(model->rowCount(), 101);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Output"));
+    }
+
+    // A batch of rows reaches the view as one insertion, never as a reset.
+    void batchIsOneInsertion() {
+        auto* model = view_->OutputModel();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        {
+            OutputBatch batch(*log_);
+            for (int i = 0; i < 30; ++i) log_->AddOutput(LogData, u"row %d", i);
+        }
+        log_->AddOutput(LogData, u"a\nb\nc");
+        QTRY_COMPARE(model->rowCount(), 33);
+        QCOMPARE(inserted.size(), 1);  // both writes arrived before the model was told
+        QCOMPARE(inserted[0][1].toInt(), 0);
+        QCOMPARE(inserted[0][2].toInt(), 32);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model->data(model->index(31, 0)).toString(), QStringLiteral("b"));
+        QCOMPARE(model->data(model->index(31, 0), COutputModel::KindRole).toInt(), int(LogData));
+    }
+
+    void rowsFromAnotherThreadAreOrdered() {
+        std::thread writer([this] {
+            for (int i = 0; i < 500; ++i) PrintMessage(*log_, LogProgress, u"%d", i);
+        });
+        QTRY_COMPARE(view_->OutputModel()->rowCount(), 500);
+        writer.join();
+        for (int i : {0, 250, 499})
+            QCOMPARE(view_->OutputModel()->index(i, 0).data().toString(), QString::number(i));
+    }
+
+    // Reply text shows as plain text and never as a tooltip.
+    void replyTextIsPlain() {
+        log_->AddText(LogData, u"<b>bold</b> &amp; <img src=x>", 0);
+        view_->Flush();
+        const QModelIndex index = view_->OutputModel()->index(0, 0);
+        QCOMPARE(index.data().toString(), QStringLiteral("<b>bold</b> &amp; <img src=x>"));
+        QVERIFY(!index.data(Qt::ToolTipRole).isValid());
+        QVERIFY(!index.data(Qt::WhatsThisRole).isValid());
+    }
+
+    void blankRowsCannotBeSelected() {
+        log_->AddOutput(LogData, u"data");
+        log_->AddOutput(LogBlank, nullptr);
+        log_->AddOutput(LogHeading, kHeading);
+        view_->Flush();
+        Show();
+        auto* model = view_->OutputModel();
+        QVERIFY(!(model->flags(model->index(1, 0)) & Qt::ItemIsSelectable));
+        QVERIFY(model->flags(model->index(0, 0)) & Qt::ItemIsSelectable);
+
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(1, 0)).center());
+        QVERIFY(view_->selectionModel()->selectedIndexes().isEmpty());
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(2, 0)).center());
+        QCOMPARE(view_->selectionModel()->selectedIndexes(), QModelIndexList{model->index(2, 0)});
+        // Clicking the blank row again selects nothing new; one row at most is selected.
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(1, 0)).center());
+        QVERIFY(!view_->selectionModel()->isSelected(model->index(1, 0)));
+        QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(0, 0)).center());
+        QCOMPARE(view_->selectionModel()->selectedIndexes(), QModelIndexList{model->index(0, 0)});
+    }
+
+    void cellLayout_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("lefts");   // cell left edges from the label's left edge
+        QTest::addColumn<QList<int>>("rights");  // -1: runs to 2 pixels before the label's end
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<int>>("aligns");
+        QTest::newRow("heading") << QString::fromUtf16(kHeading) << QList<int>{0, 200, 250, 300, 360}
+                                 << QList<int>{200, 250, 300, 360, -1}
+                                 << QStringList{"Name", "Class", "Type", "TTL", "Data"} << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("empty owner") << "<20>IN<05>A<05>60<06>192.0.2.1" << QList<int>{200, 250, 300, 360}
+                                     << QList<int>{250, 300, 360, -1} << QStringList{"IN", "A", "60", "192.0.2.1"}
+                                     << QList<int>{0, 0, 0, 0};
+        QTest::newRow("continuation") << "<36>more" << QList<int>{360} << QList<int>{-1} << QStringList{"more"}
+                                      << QList<int>{0};
+        QTest::newRow("centre before tag") << "ab<C><10>x<R>" << QList<int>{0, 100} << QList<int>{100, -1}
+                                           << QStringList{"ab", "x"} << QList<int>{1, 2};
+        QTest::newRow("lower-case tag is text") << "<c>x<1>" << QList<int>{0} << QList<int>{-1}
+                                                << QStringList{"<c>x<1>"} << QList<int>{0};
+    }
+    void cellLayout() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, lefts);
+        QFETCH(QList<int>, rights);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<int>, aligns);
+        const QRect label(40, 10, 500, 18);
+        const std::u16string u = text.toStdU16String();
+        const std::vector<CellGeometry> cells = COutputDelegate::CellRects(label, u);
+        QCOMPARE(int(cells.size()), lefts.size());
+        for (int i = 0; i < lefts.size(); ++i) {
+            const CellGeometry& c = cells[size_t(i)];
+            QCOMPARE(c.cell.left() - label.left(), lefts[i]);
+            const int right = rights[i] < 0 ? label.width() - 2 : rights[i];
+            QCOMPARE(c.cell.left() + c.cell.width() - label.left(), right);
+            QCOMPARE(c.draw.left(), c.cell.left() + 1);  // text starts 3 more pixels in
+            QCOMPARE(c.draw.top(), label.top());
+            QCOMPARE(c.draw.height(), label.height());
+            QCOMPARE(c.text, texts[i]);
+            QCOMPARE(int(c.align), aligns[i]);
+        }
+    }
+
+    // The heading row as painted: icon, blue text, an underline across each whole cell; the
+    // error row in red; the blank row only background.
+    void paintedRows() {
+        log_->AddOutput(LogHeading, kHeading);
+        log_->AddOutput(LogError, u"DNS request timed-out");
+        log_->AddOutput(LogBlank, nullptr);
+        log_->AddOutput(LogData, u"\t1 Answers");
+        view_->Flush();
+        Show(700, 200);
+        const QImage image = view_->viewport()->grab().toImage();
+        auto* model = view_->OutputModel();
+        const OutputColors& colours = view_->Delegate()->Colors();
+
+        const QRect headingRow = view_->visualRect(model->index(0, 0));
+        const QRect label = COutputDelegate::LabelRect(headingRow, 0);
+        const QColor headingColour = colours.text[LogHeading];
+        for (int cellLeft : {0, 200, 250, 300, 360}) {
+            // The underline runs from 1 pixel into each cell up to the next cell's edge.
+            const int x0 = label.left() + cellLeft + 1;
+            QVERIFY2(HasColour(image, QRect(x0, label.bottom(), 1, 1), headingColour, 10), qPrintable(QString::number(cellLeft)));
+            QVERIFY(HasColour(image, QRect(x0 + 30, label.bottom(), 1, 1), headingColour, 10));
+            // Text begins 4 pixels into the cell: nothing is drawn in the first 3 of them.
+            QVERIFY(!HasColour(image, QRect(label.left() + cellLeft + 1, label.top(), 3, label.height() - 2), headingColour, 60));
+            QVERIFY(HasColour(image, QRect(label.left() + cellLeft + 4, label.top(), 15, label.height() - 2), headingColour, 60));
+        }
+        // The heading's picture (a grey-edged sheet) sits in the icon rectangle.
+        QVERIFY(HasColour(image, COutputDelegate::IconRect(headingRow, 0), QColor(110, 110, 110), 10));
+
+        const QRect errorRow = view_->visualRect(model->index(1, 0));
+        QVERIFY(HasColour(image, COutputDelegate::LabelRect(errorRow, 0), QColor(237, 64, 48), 60));
+
+        const QRect blankRow = view_->visualRect(model->index(2, 0));
+        const QColor blankBack = colours.background[LogBlank];
+        for (int y = blankRow.top(); y <= blankRow.bottom(); ++y)
+            for (int x = blankRow.left(); x < blankRow.left() + 300; ++x) QCOMPARE(image.pixelColor(x, y), blankBack);
+
+        // An indented row's icon moves one level (16 pixels) right.
+        const QRect dataRow = view_->visualRect(model->index(3, 0));
+        QCOMPARE(COutputDelegate::IconRect(dataRow, 1).left(), COutputDelegate::IconRect(dataRow, 0).left() + 16);
+        QVERIFY(HasColour(image, COutputDelegate::IconRect(dataRow, 1), QColor(86, 156, 230), 30));
+        QVERIFY(!HasColour(image, COutputDelegate::IconRect(dataRow, 0), QColor(86, 156, 230), 30));
+    }
+
+    // Text wider than its cell is cut with an ellipsis and stays inside the cell.
+    void longCellTextStaysInItsCell() {
+        log_->AddText(LogError, u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW<05>next", 0);
+        view_->Flush();
+        Show(700, 120);
+        const QImage image = view_->viewport()->grab().toImage();
+        const QRect row = view_->visualRect(view_->OutputModel()->index(0, 0));
+        const QRect label = COutputDelegate::LabelRect(row, 0);
+        const QColor red(237, 64, 48);
+        QVERIFY(HasColour(image, QRect(label.left() + 4, label.top(), 40, label.height()), red, 60));
+        QVERIFY(!HasColour(image, QRect(label.left() + 48, label.top(), 4, label.height()), red, 60));
+        QVERIFY(HasColour(image, QRect(label.left() + 54, label.top(), 30, label.height()), red, 60));
+    }
+
+    void coloursComeFromThePalette_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("textRole");  // -1: the fixed error red
+        QTest::addColumn<int>("backRole");
+        QTest::newRow("blank") << int(LogBlank) << int(QPalette::WindowText) << int(QPalette::Base);
+        QTest::newRow("title") << int(LogTitle) << int(QPalette::ButtonText) << int(QPalette::Button);
+        QTest::newRow("progress") << int(LogProgress) << int(QPalette::Shadow) << int(QPalette::Base);
+        QTest::newRow("error") << int(LogError) << -1 << int(QPalette::Base);
+        QTest::newRow("heading") << int(LogHeading) << int(QPalette::Link) << int(QPalette::Base);
+        QTest::newRow("data") << int(LogData) << int(QPalette::WindowText) << int(QPalette::Base);
+    }
+    void coloursComeFromThePalette() {
+        QFETCH(int, kind);
+        QFETCH(int, textRole);
+        QFETCH(int, backRole);
+        QPalette p;
+        const QPalette::ColorRole roles[] = {QPalette::WindowText, QPalette::ButtonText, QPalette::Shadow,
+                                             QPalette::Link,       QPalette::Base,       QPalette::Button};
+        int n = 0;
+        for (QPalette::ColorRole r : roles) p.setColor(r, QColor(10 * ++n, 20, 30));
+        const OutputColors c = OutputColors::FromPalette(p);
+        QCOMPARE(c.text[size_t(kind)], textRole < 0 ? QColor(0xED, 0x40, 0x30) : p.color(QPalette::ColorRole(textRole)));
+        QCOMPARE(c.background[size_t(kind)], p.color(QPalette::ColorRole(backRole)));
+    }
+
+    void scrollToLineMakesTheRowTheTopRow() {
+        {
+            OutputBatch batch(*log_);
+            for (int i = 0; i < 1000; ++i) log_->AddOutput(LogData, u"row %d", i);
+        }
+        view_->Flush();
+        Show(400, 200);
+        auto* model = view_->OutputModel();
+        view_->ScrollToLine(500);
+        QCOMPARE(view_->indexAt(QPoint(5, 2)).row(), 500);
+        view_->ScrollToLine(500);  // already the top row: nothing moves
+        QCOMPARE(view_->indexAt(QPoint(5, 2)).row(), 500);
+        view_->ScrollToLine(3);
+        QCOMPARE(view_->indexAt(QPoint(5, 2)).row(), 3);
+        // Near the end the view stops at its last page.
+        view_->ScrollToLine(998);
+        QVERIFY(view_->indexAt(QPoint(5, 2)).row() < 998);
+        QVERIFY(view_->viewport()->rect().contains(view_->visualRect(model->index(999, 0))));
+    }
+
+    // PrintMessage from another thread makes its row visible.
+    void printMessageMakesItsRowVisible() {
+        {
+            OutputBatch batch(*log_);
+            for (int i = 0; i < 300; ++i) log_->AddOutput(LogData, u"row %d", i);
+        }
+        view_->Flush();
+        Show(400, 200);
+        std::thread writer([this] { PrintMessage(*log_, LogProgress, u"first\nsecond\nthird"); });
+        writer.join();
+        auto* model = view_->OutputModel();
+        QTRY_COMPARE(model->rowCount(), 303);
+        QTRY_VERIFY(view_->viewport()->rect().contains(view_->visualRect(model->index(300, 0))));
+    }
+
+    void resetView() {
+        {
+            OutputBatch batch(*log_);
+            for (int i = 0; i < 200; ++i) log_->AddText(LogData, std::u16string(i % 7 == 0 ? 300 : 5, u'x'), 0);
+        }
+        view_->Flush();
+        Show(300, 200);
+        view_->setColumnWidth(0, 3000);
+        view_->ScrollToLine(100);
+        view_->horizontalScrollBar()->setValue(500);
+        view_->ResetView(false);
+        QCOMPARE(view_->horizontalScrollBar()->value(), 0);
+        QCOMPARE(view_->indexAt(QPoint(5, 2)).row(), 100);
+        QCOMPARE(view_->OutputModel()->rowCount(), 200);
+
+        log_->Clear();
+        view_->ResetView(true);
+        QTRY_COMPARE(view_->OutputModel()->rowCount(), 0);
+        QCOMPARE(view_->columnWidth(0),
+                 view_->contentsRect().width() - view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_.get()));
+        QVERIFY(!view_->isHeaderHidden());
+        QCOMPARE(view_->header()->count(), 1);
+    }
+};
+
+QTEST_MAIN(TestOutputList)
+#include "output_list_test.moc"

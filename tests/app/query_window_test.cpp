@@ -1,0 +1,165 @@
+// Queries from the window: against the real DNS fixture on 127.0.0.77 (www.vexor.test A
+// 192.0.2.80) and against silent servers of the test's own, for the time-out and abort.
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "app/dump_list_ctrl.h"
+#include "app/main_dialog.h"
+#include "ui_test_support.h"
+
+using namespace vexor;
+using namespace vexor::app;
+
+namespace {
+
+const char* const kFixture = "127.0.0.77";
+const char* const kSilent1 = "127.0.0.91";
+const char* const kSilent2 = "127.0.0.92";
+
+}  // namespace
+
+class TestQueryWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempResolvConf> resolv_;
+    std::unique_ptr<CMainDialog> dialog_;
+    std::unique_ptr<test::SilentServer> silent1_;
+    std::unique_ptr<test::SilentServer> silent2_;
+
+    void Open(const QStringList& servers, const QString& timeout) {
+        resolv_ = std::make_unique<test::TempResolvConf>(servers);
+        dialog_ = std::make_unique<CMainDialog>(resolv_->Options());
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        dialog_->timeoutEdit->setText(timeout);
+        dialog_->nameEdit->setText("www.vexor.test");
+        dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);  // A
+    }
+    QString Caption() const { return dialog_->queryButton->text(); }
+    bool Busy() const { return dialog_->testAttribute(Qt::WA_SetCursor) && dialog_->cursor().shape() == Qt::BusyCursor; }
+    int Find(const QString& prefix, int from = 0) { return test::FindRow(dialog_->Log(), prefix, from); }
+    int TopRow() const { return dialog_->outputList->indexAt(QPoint(5, 2)).row(); }
+
+private slots:
+    void initTestCase() {
+        silent1_ = std::make_unique<test::SilentServer>(kSilent1);
+        silent2_ = std::make_unique<test::SilentServer>(kSilent2);
+        QVERIFY2(silent1_->Bound() && silent2_->Bound(), "binding UDP port 53 on 127.0.0.9x needs root");
+    }
+    void cleanup() { dialog_.reset(); }
+
+    // The first server is silent and times out, the second (the fixture) answers: the rows in
+    // the log, and the caption and cursor before, during and after.
+    void fullQueryAfterATimeOut() {
+        Open({kSilent1, kFixture}, "1");
+        QCOMPARE(Caption(), QStringLiteral("&Query"));
+        QVERIFY(!Busy());
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(Caption(), QStringLiteral("&Abort"));
+        QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
+        QTRY_VERIFY(Busy());  // the window keeps serving events while the server is silent
+        QTRY_COMPARE_WITH_TIMEOUT(Caption(), QStringLiteral("&Query"), 10000);
+        QVERIFY(!Busy());
+        QVERIFY(!dialog_->QueryRunning());
+
+        const QStringList rows = test::RowTexts(dialog_->Log());
+        QCOMPARE(rows.value(0), QStringLiteral("Resolving www.vexor.test..."));
+        QCOMPARE(rows.value(1), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
+        QCOMPARE(rows.value(2), QStringLiteral("DNS request timed-out"));
+        QCOMPARE(rows.value(3), QStringLiteral("Sending query to 127.0.0.77 (32 bytes)..."));
+        QVERIFY(rows.value(4).contains(QStringLiteral("bytes received in")));
+        QVERIFY(Find(QStringLiteral("Response Code")) > 4);
+        QVERIFY(rows.filter(QStringLiteral("192.0.2.80")).size() == 1);
+        QCOMPARE(dialog_->Log().Row(2).kind, int(LogError));
+        // Every row reached the view, and the title row is the top row.
+        QCOMPARE(dialog_->outputList->model()->rowCount(), rows.size());
+        QCOMPARE(dialog_->FirstLine(), 0);
+        QCOMPARE(TopRow(), 0);
+    }
+
+    // Without clearing, a second query appends its rows and its title row becomes the top row.
+    void secondQueryWithAndWithoutClearing() {
+        Open({kFixture}, "2");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
+        const int firstCount = int(dialog_->Log().Size());
+        QVERIFY(firstCount > 20);
+
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(dialog_->FirstLine(), firstCount);
+        QTRY_COMPARE(int(dialog_->Log().Size()), 2 * firstCount);
+        QTRY_COMPARE(TopRow(), firstCount);
+
+        dialog_->clearOutputCheck->setChecked(true);
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(dialog_->outputList->model()->rowCount(), firstCount);
+        QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
+        QCOMPARE(dialog_->FirstLine(), 0);
+        QCOMPARE(test::RowTexts(dialog_->Log()).value(0), QStringLiteral("Resolving www.vexor.test..."));
+    }
+
+    void onePerType() {
+        Open({kFixture}, "2");
+        dialog_->impl.TypeRow(3)->setCheckState(0, Qt::Checked);  // NS
+        dialog_->onePerTypeCheck->setChecked(true);
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
+        // One message per type: the server is asked twice.
+        QVERIFY(Find(QStringLiteral("Sending query to 127.0.0.77")) >= 0);
+        QVERIFY(Find(QStringLiteral("Sending query to 127.0.0.77"), Find(QStringLiteral("Sending query")) + 1) > 0);
+    }
+
+    // Pressing the button again while a server is waited for stops the query at once; no
+    // further server is asked.
+    void abort() {
+        Open({kSilent1, kFixture}, "60");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
+        QTRY_COMPARE(Caption(), QStringLiteral("&Abort"));
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
+        const QStringList rows = test::RowTexts(dialog_->Log());
+        QCOMPARE(rows.last(), QStringLiteral("Operation aborted"));
+        QCOMPARE(Find(QStringLiteral("Sending query to 127.0.0.77")), -1);
+        QVERIFY(!Busy());
+    }
+
+    // The time-out box is read anew for each server: a change made while the first server is
+    // waited for applies to the second.
+    void timeoutIsReadForEachServer() {
+        Open({kSilent1, kSilent2}, "1");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
+        dialog_->timeoutEdit->setText("60");
+        QTRY_VERIFY_WITH_TIMEOUT(Find(QStringLiteral("Sending query to 127.0.0.92")) >= 0, 5000);
+        QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("DNS request timed-out")).size(), 1);
+        QTest::qWait(1500);  // longer than the first server's time-out
+        QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("DNS request timed-out")).size(), 1);
+        QVERIFY(dialog_->QueryRunning());
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(test::RowTexts(dialog_->Log()).last(), QStringLiteral("Operation aborted"));
+    }
+
+    // Closing the window while a silent server is waited for (time-out 99 s) ends at once.
+    void closingDuringAQueryStopsIt() {
+        Open({kSilent1}, "99");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
+        QVERIFY(dialog_->QueryRunning());
+        QElapsedTimer elapsed;
+        elapsed.start();
+        dialog_->close();
+        QVERIFY(!dialog_->QueryRunning());
+        dialog_.reset();
+        QVERIFY2(elapsed.elapsed() < 10000, "closing waited for the time-out");
+    }
+};
+
+QTEST_MAIN(TestQueryWindow)
+#include "query_window_test.moc"
