@@ -1,5 +1,6 @@
 #include "app/screenshot_hook.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -48,6 +49,8 @@ void InstallScreenshotHook(CMainDialog& dialog) {
                 if (row->data(0, Qt::UserRole).toUInt() == code.trimmed().toUInt()) row->setCheckState(0, Qt::Checked);
             }
         }
+        // Servers commonly refuse a message with several questions: ask one type at a time.
+        dialog.onePerTypeCheck->setChecked(types.count(u',') > 0);
         dialog.queryButton->click();
     });
 }

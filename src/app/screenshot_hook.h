@@ -5,7 +5,8 @@ namespace vexor::app {
 
 // For scripts/screenshot only, and inert unless VEXOR_SCREENSHOT names a PNG file: then the
 // servers come from VEXOR_SCREENSHOT_RESOLV_CONF, the window queries VEXOR_SCREENSHOT_NAME for
-// the types in VEXOR_SCREENSHOT_TYPES (codes, comma-separated), saves its picture and closes.
+// the types in VEXOR_SCREENSHOT_TYPES (codes, comma-separated; several are asked one per
+// message), saves its picture and closes.
 MainDialogOptions ScreenshotDialogOptions();
 void InstallScreenshotHook(CMainDialog& dialog);
 
