@@ -79,8 +79,11 @@ TEST(QueryThread, ReplySizeLimit) {
         EXPECT_TRUE(StartsWith(rows[1].text, c.row)) << Utf16ToUtf8(rows[1].text);
         EXPECT_EQ(rows[1].kind, c.ok ? LogProgress : LogError);
         // A failure writes nothing more; a reply is followed by its report.
-        if (!c.ok) EXPECT_EQ(rows.size(), 2u);
-        else EXPECT_GT(rows.size(), 5u);
+        if (c.ok) {
+            EXPECT_GT(rows.size(), 5u);
+        } else {
+            EXPECT_EQ(rows.size(), 2u);
+        }
     }
 }
 

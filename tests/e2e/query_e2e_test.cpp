@@ -128,7 +128,9 @@ TEST(QueryE2E, TimeoutZero) {
     EXPECT_GE(sent, 1);
     EXPECT_GE(Count(rows, "DNS request timed-out"), 1);
     // A reply ends the query, so the second server is asked only after a time-out without one.
-    if (sent == 2) EXPECT_EQ(Count(rows, "Response Code"), o.answered ? 1 : 0);
+    if (sent == 2) {
+        EXPECT_EQ(Count(rows, "Response Code"), o.answered ? 1 : 0);
+    }
 }
 
 }  // namespace
