@@ -1,0 +1,25 @@
+#pragma once
+#include <string>
+
+namespace vexor::bench {
+
+// One figure of the desktop program against its goal, printed as one line.
+struct UiFigure {
+    std::string line;  // what was measured, the figure, the goal and whether it is met
+};
+
+// Pressing Query until the report's rows are in the view, against a DNS server on `server`
+// answering www.vexor.test A, less a bare UDP round trip to the same server.
+UiFigure MeasureQueryToView(const char* server, int runs);
+
+// Reports of 30 rows appended until `rows` rows, each report taken by the view before the next,
+// then the last page painted; and the heap the rows hold beyond their text.
+UiFigure MeasureAppendRows(int rows);
+
+// The program's start-up until its window is first painted: this executable started again with
+// `childFlag`, which runs the program as its main() does and ends once the window has painted.
+UiFigure MeasureStartup(const char* self, const char* childFlag, int runs);
+// The child's side of MeasureStartup.
+int RunStartupChild(int argc, char** argv);
+
+}  // namespace vexor::bench

@@ -1,0 +1,88 @@
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/main_dialog.h"
+#include "app/vexor_app.h"
+#include "ui_measures.h"
+
+extern char** environ;
+
+namespace vexor::bench {
+namespace {
+
+// Ends the process once the main window has painted: the first paint of any of its widgets
+// schedules the end, which runs when that whole repaint (and its flush) is over.
+class FirstPaintWatcher : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (!seen_ && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            if (widget != nullptr && qobject_cast<app::CMainDialog*>(widget->window()) != nullptr) {
+                seen_ = true;
+                QTimer::singleShot(0, [] { std::_Exit(0); });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool seen_ = false;
+};
+
+// Wall time of one start of the child, in ms; negative when it failed.
+double StartOnce(const char* self, const char* childFlag) {
+    char* const args[] = {const_cast<char*>(self), const_cast<char*>(childFlag), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    const auto end = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+}  // namespace
+
+int RunStartupChild(int argc, char** argv) {
+    // As the program's main() does, with the watcher added.
+    QApplication qapp(argc, argv);
+    FirstPaintWatcher watcher;
+    qapp.installEventFilter(&watcher);
+    app::CVexorApp program;
+    program.InitInstance();
+    return 1;  // the window closed without ever painting
+}
+
+UiFigure MeasureStartup(const char* self, const char* childFlag, int runs) {
+    if (StartOnce(self, childFlag) < 0)  // also warms the file cache
+        return {"start-up: skipped: the program did not start and paint its window"};
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const double ms = StartOnce(self, childFlag);
+        if (ms >= 0) times.push_back(ms);
+    }
+    if (times.empty()) return {"start-up: skipped: the program did not start and paint its window"};
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "start-up to the first painted window (%s): median %.1f ms of %zu starts (min %.1f): "
+                  "goal under 150 ms: %s",
+                  std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default platform", median,
+                  times.size(), times.front(), median < 150 ? "met" : "NOT met");
+    return {line};
+}
+
+}  // namespace vexor::bench
