@@ -127,6 +127,7 @@ void PrintTable(const TableReporter& reporter, const std::vector<SampleReply>& r
     std::printf("\nCodec, CPU time per reply in ns (lower is better)\n"
                 "  ours: BuildQuery; ReportResponse into an OutputLog, rows formatted and stored\n"
                 "  ldns: ldns_wire2pkt + ldns_pkt2str;  knot: knot_pkt_parse + knot_rrset_txt_dump per record\n"
+                "  (the peers keep no text: ldns's is freed, knot's buffer is reused; ours stays in the log)\n"
                 "  ratio: peer time / our time; goal: ours at least that many times faster than the faster peer\n\n");
     std::printf("%-26s %5s %4s %10s %14s %9s %9s %9s %9s %9s %5s %4s\n", "reply", "bytes", "rows", "BuildQuery",
                 "ReportResponse", "rows/s", "ldns", "knot", "ldns/ours", "knot/ours", "goal", "met");
