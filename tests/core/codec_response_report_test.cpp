@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "codec/record_report.h"
@@ -290,6 +294,42 @@ TEST(ReportRecord, ReturnsOwnerPlusTenPlusRdLength) {
     EXPECT_FALSE(reader.Failed());
     ExpectRows(log, {{LogData, 0, u"host.example.org<20>IN<05>A<05>60<06>192.0.2.1"},
                      {LogData, 0, u"host.example.org<20>IN<05>A<05>60<06>192.0.2.2"}});
+}
+
+// Replies captured from a real authoritative server (the fuzz seeds named nsd-*): read to the
+// end without an error row, with the records the test zone holds.
+TEST(ReportResponse, RealServerReplies) {
+    const std::filesystem::path seeds =
+        std::filesystem::path(__FILE__).parent_path() / "../fuzz/corpus/fuzz_report_response";
+    const std::pair<const char*, std::u16string> spots[] = {
+        {"nsd-mx", u"vexor.test<20>IN<05>MX<05>3600<06>Preference: 20, Mail Exchanger: mail2.vexor.test"},
+        {"nsd-www-txt", u"<36>third <20> string"},
+        {"nsd-wks", u"<36>BitMask: 00 00 00 40 00 00 00 00 00 00 80 00 00 00 00 00"},
+        {"nsd-soa", u"<36>Expire: 1209600 <14d>"},
+        {"nsd-srv", u"<36>Port: 5060, Priority: 10, Weight: 60"},
+        {"nsd-hinfo", u"host.vexor.test<20>IN<05>HINFO<05>3600<06>CPU: PDP-11 - OS: UNIX"},
+        {"nsd-www-aaaa", u"www.vexor.test<20>IN<05>AAAA<05>3600<06>2001:db8::::::80"},
+        {"nsd-nxdomain", u"Response Code [3]: " + std::u16string(kNameError)},
+        {"nsd-ptr", u"80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test"},
+    };
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("nsd-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++files;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes reply((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<Row> rows = Report(reply);
+        EXPECT_GE(rows.size(), 11u);
+        EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const Row& r) { return r.kind == LogError; }));
+        for (const auto& [file, text] : spots) {
+            if (name != file) continue;
+            EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.text == text; }))
+                << testing::Narrow(text);
+        }
+    }
+    EXPECT_GE(files, 9);
 }
 
 // A report reaches the log's listeners as one batch.
