@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "servers/adapter_servers.h"
+
+namespace vexor {
+namespace {
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& content) {
+        char name[] = "/tmp/vexor-resolv-XXXXXX";
+        const int fd = mkstemp(name);
+        path_ = name;
+        close(fd);
+        std::ofstream(path_) << content;
+    }
+    ~TempFile() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::vector<std::string> Texts(const std::vector<in_addr>& addresses) {
+    std::vector<std::string> out;
+    for (const in_addr& a : addresses) {
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &a, text, sizeof text);
+        out.push_back(text);
+    }
+    return out;
+}
+
+using List = std::vector<std::string>;
+
+TEST(AdapterServers, NameserverLinesInOrder) {
+    struct Case { const char* resolv; const char* stub; List want; };
+    const Case cases[] = {
+        {"# generated\nsearch example.org\nnameserver 192.0.2.2\nnameserver\t192.0.2.1\noptions edns0\n", "",
+         {"192.0.2.2", "192.0.2.1"}},
+        // IPv6 servers and malformed lines are left out.
+        {"nameserver 2001:db8::1\nnameserver 192.0.2.9\nnameserver\nnameserver 300.1.1.1\n#nameserver 192.0.2.7\n", "",
+         {"192.0.2.9"}},
+        // The local stub alone: the servers behind it.
+        {"nameserver 127.0.0.53\noptions edns0 trust-ad\n", "nameserver 198.51.100.1\nnameserver 198.51.100.2\n",
+         {"198.51.100.1", "198.51.100.2"}},
+        // ... unless there are none.
+        {"nameserver 127.0.0.53\n", "# nothing\n", {"127.0.0.53"}},
+        // The stub among others is kept as it is.
+        {"nameserver 127.0.0.53\nnameserver 192.0.2.3\n", "nameserver 198.51.100.1\n", {"127.0.0.53", "192.0.2.3"}},
+        {"", "nameserver 198.51.100.1\n", {}},
+    };
+    for (const Case& c : cases) {
+        TempFile resolv(c.resolv), stub(c.stub);
+        EXPECT_EQ(Texts(ReadAdapterServers(resolv.path(), stub.path())), c.want) << c.resolv;
+    }
+}
+
+TEST(AdapterServers, MissingFilesGiveNone) {
+    EXPECT_TRUE(ReadAdapterServers("/nonexistent/resolv.conf", "/nonexistent/stub").empty());
+    TempFile resolv("nameserver 127.0.0.53\n");
+    EXPECT_EQ(Texts(ReadAdapterServers(resolv.path(), "/nonexistent/stub")), List{"127.0.0.53"});
+}
+
+}  // namespace
+}  // namespace vexor
