@@ -106,6 +106,17 @@ TEST(CliE2E, ReverseAndNumericTypes) {
     EXPECT_NE(wks.out.find("<05>WKS<05>3600<06>192.0.2.80:TCP\n"), std::string::npos) << wks.out;
 }
 
+// Received text cannot drive the terminal: control characters are shown as \DDD in columns;
+// --rows into a pipe keeps the text as it is.
+TEST(CliE2E, ControlCharactersFromTheReply) {
+    const CliRun columns = RunCli({"-s", "127.0.0.77", "ctrl.vexor.test", "TXT"});
+    EXPECT_EQ(columns.status, 0);
+    EXPECT_NE(columns.out.find("3600  red\\027[31mtext\n"), std::string::npos) << columns.out;
+    EXPECT_EQ(columns.out.find('\x1b'), std::string::npos);
+    const CliRun rows = RunCli({"--rows", "-s", "127.0.0.77", "ctrl.vexor.test", "TXT"});
+    EXPECT_NE(rows.out.find("<06>red\x1b[31mtext\n"), std::string::npos) << rows.out;
+}
+
 // Exit status 1 when nobody answers: nothing listens on this address.
 TEST(CliE2E, NoAnswerExitsWithOne) {
     const CliRun r = RunCli({"-t", "0", "-s", "127.0.0.79", "www.vexor.test"});
