@@ -1,0 +1,85 @@
+// The tool's row layout and argument reading, without a process.
+#include <gtest/gtest.h>
+
+#include "cli/cli_options.h"
+#include "cli/row_printer.h"
+
+namespace vexor {
+namespace {
+
+OutputRow Row(std::u16string text, int32_t indent = 0) {
+    OutputRow r;
+    r.text = std::move(text);
+    r.kind = LogData;
+    r.indent = indent;
+    return r;
+}
+
+TEST(CliLayout, Columns) {
+    struct Case { std::u16string text; int32_t indent; std::string want; };
+    const Case cases[] = {
+        {u"Name<20>Class<05>Type<05>TTL<06>Data", 0, "Name                Class Type TTL  Data"},
+        {u"a.b<20>IN<05>A<05>60<06>192.0.2.1", 0, "a.b                 IN   A    60    192.0.2.1"},
+        // A long cell is never cut: it pushes the rest along by one space.
+        {u"a-very-long-owner-name.example<20>IN<05>A<05>60<06>x", 0, "a-very-long-owner-name.example IN A 60 x"},
+        {u"<36>second string", 0, "                                    second string"},
+        {u"\t3 Questions", 1, "  3 Questions"},
+        {u"\tx", 0, "\\009x"},  // a TAB that carries no indent is a control character
+        {u"<R>ab<05>c", 0, "   ab c"},  // text that reaches the next cell keeps one space
+        {u"<C>ab<06>c", 0, "  ab  c"},
+        {u"<R>toolong<03>c", 0, "toolong c"},
+        {u"red\x1b[31m", 0, "red\\027[31m"},
+        {u"\U0001F600<02>x", 0, "\xF0\x9F\x98\x80 x"},
+        {u"<2>x<1", 0, "<2>x<1"},
+        {u"", 0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LayoutRowAsColumns(Row(c.text, c.indent)), c.want);
+}
+
+TEST(CliLayout, Fields) {
+    OutputRow r = Row(u"\t\x1b<20>\u00e9", 1);
+    EXPECT_EQ(FormatRowAsFields(r, false), "5\t1\t\t\x1b<20>\xC3\xA9");
+    EXPECT_EQ(FormatRowAsFields(r, true), "5\t1\t\t\\027<20>\xC3\xA9");
+}
+
+TEST(CliOptions, RecordTypes) {
+    const std::pair<const char*, int> cases[] = {
+        {"A", 1},   {"aaaa", 28}, {"Mx", 15},  {"TXT", 16},   {"text", 16}, {"NULL", 10}, {"wks", 11},
+        {"any", 255}, {"WINS", 0xFF01}, {"257", 257}, {"0", 0}, {"65535", 65535},
+        {"65536", -1}, {"CAA", -1}, {"", -1}, {"1a", -1}, {"-1", -1},
+    };
+    for (const auto& [text, want] : cases) {
+        const auto got = ParseRecordType(text);
+        EXPECT_EQ(got ? static_cast<int>(*got) : -1, want) << text;
+    }
+}
+
+TEST(CliOptions, ArgumentsInOrder) {
+    const char* argv[] = {"vexor-query", "-s", "192.0.2.2", "--server=192.0.2.1", "-t0", "--no-recursion",
+                          "--reverse", "ipv6", "--one-per-type", "--rows", "--", "-name", "MX", "a"};
+    const CliParse p = ParseCommandLine(static_cast<int>(std::size(argv)), argv);
+    ASSERT_EQ(p.error, "");
+    const CliOptions& o = p.options;
+    ASSERT_EQ(o.servers.size(), 2u);
+    EXPECT_EQ(ntohl(o.servers[0].s_addr), 0xC0000202u);
+    EXPECT_EQ(ntohl(o.servers[1].s_addr), 0xC0000201u);
+    EXPECT_EQ(o.timeoutSeconds, 0);
+    EXPECT_FALSE(o.recursion);
+    EXPECT_EQ(o.reverse, ReverseLookup::IPv6);
+    EXPECT_TRUE(o.onePerType);
+    EXPECT_TRUE(o.rows);
+    EXPECT_EQ(o.name, "-name");
+    EXPECT_EQ(o.types, (std::vector<uint16_t>{15, 1}));
+
+    const char* reverse[] = {"vexor-query", "--reverse=ipv4", "1.2.0.192"};
+    EXPECT_EQ(ParseCommandLine(3, reverse).options.types, std::vector<uint16_t>{12});
+    const char* plain[] = {"vexor-query", "x"};
+    const CliParse d = ParseCommandLine(2, plain);
+    EXPECT_EQ(d.options.types, std::vector<uint16_t>{1});
+    EXPECT_EQ(d.options.timeoutSeconds, 2);
+    EXPECT_TRUE(d.options.recursion);
+    EXPECT_TRUE(d.options.servers.empty());
+}
+
+}  // namespace
+}  // namespace vexor
