@@ -137,12 +137,8 @@ int Run(int argc, char** argv) {
     log.RemoveListener(&printer);
 
     const QueryOutcome outcome = hooks.Outcome();
-    if (outcome.noServerTicked) {
-        std::fputs(options.servers.empty()
-                       ? "vexor-query: no DNS server found in /etc/resolv.conf; give one with --server\n"
-                       : "vexor-query: There is no specified DNS server. Please select the servers you want to use.\n",
-                   stderr);
-    }
+    // Only possible without --server: the system names no IPv4 server.
+    if (outcome.noServerTicked) std::fputs("vexor-query: no DNS server in /etc/resolv.conf; give one with --server\n", stderr);
     return outcome.answered ? 0 : 1;
 }
 
