@@ -2,11 +2,13 @@
 
 namespace vexor {
 
-size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity) {
+size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars) {
+    if (chars != nullptr) *chars = 0;
     if (capacity > 0) out[0] = 0;
     size_t cursor = position;
     if (message.U8(cursor) == 0) return 1;
 
+    const uint8_t* const data = message.Data();
     size_t written = 0;
     unsigned due = 0;  // label characters still to come
     bool jumped = false;
@@ -25,7 +27,10 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
     do {
         const uint8_t b = message.U8(cursor);
         if (b >= 0xC0) {
-            const uint8_t low = message.U8(cursor + 1);
+            if (!message.Has(cursor, 2)) {  // half a pointer
+                message.Fail();
+                break;
+            }
             if (!jumped) {
                 count += 2;
                 jumped = true;
@@ -35,21 +40,38 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
                 break;
             }
             // A target beyond the received bytes reads as zero and ends the name.
-            cursor = static_cast<size_t>(b & 0x3F) << 8 | low;
-        } else {
-            if (due > 0) {
-                put(static_cast<char16_t>(b));
-                if (--due == 0) put(u'.');
-            } else if (b <= 63) {
-                due = b;
-            }
-            ++cursor;
-            if (!jumped) ++count;
+            cursor = static_cast<size_t>(b & 0x3F) << 8 | data[cursor + 1];
+            continue;
         }
+        ++cursor;
+        if (!jumped) ++count;
+        if (due > 0) {
+            put(static_cast<char16_t>(b));
+            if (--due == 0) put(u'.');
+        } else if (b <= 63) {
+            due = b;
+            // Copy the label's plain characters in one go when they are all there and fit;
+            // a zero byte or a pointer among them is left to the byte-wise rules.
+            if (message.Has(cursor, due) && capacity - written > due) {
+                size_t i = 0;
+                for (; i < due; ++i) {
+                    const uint8_t c = data[cursor + i];
+                    if (c == 0 || c >= 0xC0) break;
+                    out[written + i] = c;
+                }
+                written += i;
+                cursor += i;
+                if (!jumped) count += i;
+                due -= static_cast<unsigned>(i);
+                if (due == 0) put(u'.');
+            }
+        }
+        // bytes 64 to 191 where a length is due are skipped
     } while (!stop && message.U8(cursor) != 0);
 
     if (written > 0) --written;  // the dot after the last label
     if (capacity > 0) out[written] = 0;
+    if (chars != nullptr) *chars = written;
     if (!jumped) ++count;
     return count;
 }

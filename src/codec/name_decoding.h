@@ -16,7 +16,8 @@ constexpr unsigned kMaxPointerHops = 128;
 // Returns the bytes the name occupies at `position` (always at least 1). A name that runs past
 // the received bytes, points beyond them, loops, or builds more than capacity - 1 characters
 // stops there (the text keeps what was decoded) and fails the reader.
-size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity);
+// `chars`, when given, receives the length of the text.
+size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars = nullptr);
 size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16_t* out, size_t capacity,
                   bool* malformed = nullptr);
 

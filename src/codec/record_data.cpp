@@ -5,7 +5,7 @@
 
 #include "codec/name_decoding.h"
 #include "codec/value_formatting.h"
-#include "output/format.h"
+#include "codec/text_append.h"
 
 namespace vexor {
 
@@ -19,13 +19,15 @@ struct RecordData {
     size_t rdata;
     uint16_t length;
     std::u16string& out;
+    size_t start;  // where this record's text begins in `out`
 };
 
 void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
     char16_t name[kNameChars];
-    const size_t n = DecodeName(r.message, position, name, kNameChars);
+    size_t chars = 0;
+    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars);
     if (used != nullptr) *used = n;
-    r.out.append(name);
+    r.out.append(name, chars);
 }
 
 // Character-strings are held whole (up to 255 characters), so no HINFO string is cut.
@@ -38,7 +40,7 @@ size_t AppendCharString(RecordData& r, size_t position) {
 
 void AppendSeconds(RecordData& r, std::u16string_view label, uint32_t value) {
     r.out.append(label);
-    AppendDecimal(r.out, value);
+    AppendNumber(r.out, value);
     r.out.append(u" <");
     AppendDuration(r.out, value);
     r.out.push_back(u'>');
@@ -74,7 +76,7 @@ bool StepZoneAuthority(RecordData& r) {
     pos += used;
     r.out.append(kNextLine);
     r.out.append(u"Serial No: ");
-    AppendDecimal(r.out, r.message.U32(pos));
+    AppendNumber(r.out, r.message.U32(pos));
     r.out.append(kNextLine);
     AppendSeconds(r, u"Refresh: ", r.message.U32(pos + 4));
     r.out.append(kNextLine);
@@ -97,8 +99,8 @@ bool StepMailExchanger(RecordData& r) {
     r.out.append(u"Preference: ");
     const int16_t preference = static_cast<int16_t>(r.message.U16(r.rdata));
     if (preference < 0) r.out.push_back(u'-');
-    AppendDecimal(r.out, preference < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(preference))
-                                        : static_cast<uint32_t>(preference));
+    AppendNumber(r.out, preference < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(preference))
+                                       : static_cast<uint32_t>(preference));
     r.out.append(u", Mail Exchanger: ");
     AppendName(r, r.rdata + 2);
     return true;
@@ -155,7 +157,7 @@ bool StepText(RecordData& r) {
         const uint8_t n = r.message.U8(r.rdata + offset);
         const size_t next = offset + 1 + n;
         if (next > r.length) break;  // the last string claims more than is left: not shown
-        if (!r.out.empty()) r.out.append(kNextLine);
+        if (r.out.size() > r.start) r.out.append(kNextLine);
         for (size_t i = offset + 1; i < next; ++i) {
             const uint8_t b = r.message.U8(r.rdata + i);
             if (b == 0) break;  // shown up to its first zero character
@@ -175,17 +177,17 @@ bool StepServiceLocation(RecordData& r) {
     AppendName(r, r.rdata + 6);
     r.out.append(kNextLine);
     r.out.append(u"Port: ");
-    AppendDecimal(r.out, port);
+    AppendNumber(r.out, port);
     r.out.append(u", Priority: ");
-    AppendDecimal(r.out, priority);
+    AppendNumber(r.out, priority);
     r.out.append(u", Weight: ");
-    AppendDecimal(r.out, weight);
+    AppendNumber(r.out, weight);
     return true;
 }
 
 bool StepUnsupported(RecordData& r) {
     r.out.push_back(u'<');
-    AppendDecimal(r.out, r.length);
+    AppendNumber(r.out, r.length);
     r.out.append(u" bytes : Unsupported Type>");
     return true;
 }
@@ -223,12 +225,16 @@ int EntryStep(uint16_t type) { return type < kEntryByType.size() ? kEntryByType[
 
 }  // namespace
 
-void FormatRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out) {
-    out.clear();
-    RecordData record{message, rdata, rdLength, out};
+void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out) {
+    RecordData record{message, rdata, rdLength, out, out.size()};
     for (int step = EntryStep(type); step <= kUnsupportedStep; ++step) {
         if (kSteps[step](record)) return;
     }
+}
+
+void FormatRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out) {
+    out.clear();
+    AppendRecordData(type, message, rdata, rdLength, out);
 }
 
 }  // namespace vexor

@@ -13,5 +13,7 @@ namespace vexor {
 // that would not (a name or number beyond the received bytes) fails the reader, and the text
 // keeps what could be read.
 void FormatRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out);
+// The same text appended to `out` (the report builds a section's rows in one buffer).
+void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out);
 
 }  // namespace vexor

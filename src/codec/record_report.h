@@ -13,12 +13,11 @@ namespace vexor {
 // When the owner name, the fixed fields or the RDATA do not lie within the received bytes,
 // nothing is written and the reader is failed. When a field inside the RDATA does not, the
 // line shows what could be read and the reader is failed too.
-// `scratch` is working storage that a caller reuses between records (no allocation per row).
-struct RecordScratch {
-    std::u16string line;
-    std::u16string data;
-};
-size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position, RecordScratch& scratch);
 size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position);
+
+// The record line alone, appended to `rows` (after a line feed when `rows` is not empty), for
+// writers that hand a whole run of LogData rows to the log at once. Same result and failures;
+// `rows` is left as it was when the record itself cannot be read.
+size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows);
 
 }  // namespace vexor

@@ -2,33 +2,34 @@
 
 #include <cstring>
 
-#include "output/format.h"
+#include "codec/text_append.h"
 
 namespace vexor {
 
 void AppendIPv4(std::u16string& out, const uint8_t bytes[4]) {
+    char16_t text[16];
+    char16_t* p = text;
     for (int i = 0; i < 4; ++i) {
-        if (i > 0) out.push_back(u'.');
-        AppendDecimal(out, bytes[i]);
+        if (i > 0) *p++ = u'.';
+        p = WriteNumber(p, bytes[i]);
     }
+    out.append(text, static_cast<size_t>(p - text));
 }
 
 void AppendIPv6(std::u16string& out, const uint8_t bytes[16]) {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
+    char16_t text[40];
+    char16_t* p = text;
     for (int g = 0; g < 8; ++g) {
         const unsigned value = static_cast<unsigned>(bytes[2 * g]) << 8 | bytes[2 * g + 1];
-        if (value != 0) {
-            bool started = false;
-            for (int shift = 12; shift >= 0; shift -= 4) {
-                const unsigned digit = (value >> shift) & 0xF;
-                if (digit != 0 || started) {
-                    out.push_back(kHex[digit]);
-                    started = true;
-                }
-            }
+        if (value != 0) {  // a zero group is left empty
+            int shift = 12;
+            while ((value >> shift) == 0) shift -= 4;
+            for (; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
         }
-        if (g < 7) out.push_back(u':');
+        if (g < 7) *p++ = u':';
     }
+    out.append(text, static_cast<size_t>(p - text));
 }
 
 void AppendDuration(std::u16string& out, uint32_t seconds) {
@@ -42,7 +43,7 @@ void AppendDuration(std::u16string& out, uint32_t seconds) {
     for (int i = 0; i < 4; ++i) {
         if (parts[i] == 0) continue;
         if (!first) out.append(u", ");
-        AppendDecimal(out, parts[i]);
+        AppendNumber(out, parts[i]);
         out.push_back(kUnits[i]);
         first = false;
     }
@@ -51,10 +52,15 @@ void AppendDuration(std::u16string& out, uint32_t seconds) {
 void AppendHexDump(std::u16string& out, const uint8_t* bytes, uint16_t count) {
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     const size_t shown = count > 128 ? 128 : count;
-    for (size_t i = 0; i < shown; ++i) {
-        if (i > 0) out.push_back(u' ');
-        out.push_back(kHex[bytes[i] >> 4]);
-        out.push_back(kHex[bytes[i] & 0xF]);
+    if (shown > 0) {
+        const size_t start = out.size();
+        out.resize(start + shown * 3 - 1);
+        char16_t* p = out.data() + start;
+        for (size_t i = 0; i < shown; ++i) {
+            if (i > 0) *p++ = u' ';
+            *p++ = kHex[bytes[i] >> 4];
+            *p++ = kHex[bytes[i] & 0xF];
+        }
     }
     if (count > 128) out.append(u" <...too long>");
 }
@@ -65,7 +71,7 @@ void AppendProtocolName(std::u16string& out, uint8_t protocol) {
     case 2: out.append(u"IGMP"); break;
     case 6: out.append(u"TCP"); break;
     case 17: out.append(u"UDP"); break;
-    default: AppendDecimal(out, protocol); break;
+    default: AppendNumber(out, protocol); break;
     }
 }
 

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace vexor {
+
+namespace detail {
+// "00" to "99", so that a number is written two digits per division.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+}  // namespace detail
+
+// Writes the unsigned decimal of value at dest; returns the position after the digits.
+inline char16_t* WriteNumber(char16_t* dest, uint32_t value) {
+    char16_t digits[10];
+    char16_t* const end = digits + 10;
+    char16_t* p = end;
+    while (value >= 100) {
+        const unsigned pair = (value % 100) * 2;
+        value /= 100;
+        *--p = static_cast<char16_t>(detail::kDigitPairs[pair + 1]);
+        *--p = static_cast<char16_t>(detail::kDigitPairs[pair]);
+    }
+    if (value >= 10) {
+        *--p = static_cast<char16_t>(detail::kDigitPairs[value * 2 + 1]);
+        *--p = static_cast<char16_t>(detail::kDigitPairs[value * 2]);
+    } else {
+        *--p = static_cast<char16_t>(u'0' + value);
+    }
+    while (p < end) *dest++ = *p++;
+    return dest;
+}
+
+// Unsigned decimal, appended in one piece (the report formats many small numbers per row).
+inline void AppendNumber(std::u16string& out, uint32_t value) {
+    char16_t digits[10];
+    out.append(digits, static_cast<size_t>(WriteNumber(digits, value) - digits));
+}
+
+}  // namespace vexor
