@@ -1,7 +1,7 @@
 #include "app/output_model.h"
 
 #include <QMetaObject>
-#include <QPointer>
+#include <QTimer>
 
 #include <mutex>
 #include <vector>
@@ -53,7 +53,7 @@ private:
         if (scheduled_) return;
         scheduled_ = true;
         // Queued even on the model's own thread: the writer may be inside a model call.
-        QMetaObject::invokeMethod(model_, [m = model_] { m->ApplyPendingChanges(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(model_, [m = model_] { m->ChangesAnnounced(); }, Qt::QueuedConnection);
     }
 
     COutputModel* model_;
@@ -63,7 +63,15 @@ private:
 };
 
 COutputModel::COutputModel(OutputLog& log, QObject* parent)
-    : QAbstractListModel(parent), log_(log), bridge_(std::make_unique<Bridge>(this)) {
+    : QAbstractListModel(parent), log_(log), bridge_(std::make_unique<Bridge>(this)), deferred_(new QTimer(this)) {
+    deferred_->setSingleShot(true);
+    connect(deferred_, &QTimer::timeout, this, [this] {
+        // Still flooding: the new window's share is used up by this update, so the writes
+        // that follow in it are taken together at its end.
+        window_.start();
+        updatesInWindow_ = kUpdatesPerWindow;
+        ApplyPendingChanges();
+    });
     // Listen first: a row appended in between is then both counted and announced, and the
     // announcement is ignored as already known.
     log_.AddListener(bridge_.get());
@@ -72,7 +80,21 @@ COutputModel::COutputModel(OutputLog& log, QObject* parent)
 
 COutputModel::~COutputModel() { log_.RemoveListener(bridge_.get()); }
 
+void COutputModel::ChangesAnnounced() {
+    if (!window_.isValid() || window_.elapsed() >= kWindowMs) {
+        window_.start();
+        updatesInWindow_ = 0;
+    }
+    if (updatesInWindow_ < kUpdatesPerWindow) {
+        ++updatesInWindow_;
+        ApplyPendingChanges();
+    } else if (!deferred_->isActive()) {
+        deferred_->start(std::max<int>(0, kWindowMs - static_cast<int>(window_.elapsed())));
+    }
+}
+
 void COutputModel::ApplyPendingChanges() {
+    deferred_->stop();
     for (const Bridge::Op& op : bridge_->Take()) {
         switch (op.kind) {
             case Bridge::OpKind::Append:

@@ -1,5 +1,6 @@
 // The output list: its model over the core log, the delegate's layout and painting, scrolling.
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -94,6 +95,31 @@ private slots:
         QCOMPARE(reset.size(), 0);
         QCOMPARE(model->data(model->index(31, 0)).toString(), QStringLiteral("b"));
         QCOMPARE(model->data(model->index(31, 0), COutputModel::KindRole).toInt(), int(LogData));
+    }
+
+    // A flood of small writes reaches the view in a few insertions, every row in order; a
+    // write that comes alone afterwards is taken at once.
+    void floodIsCoalesced() {
+        Show(400, 200);
+        auto* model = view_->OutputModel();
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int written = 0;
+        while (elapsed.elapsed() < 250) {
+            log_->AddOutput(LogData, u"%d", written++);
+            QCoreApplication::processEvents();
+        }
+        QTRY_COMPARE(model->rowCount(), written);
+        QVERIFY2(inserted.size() <= COutputModel::kUpdatesPerWindow + 6, qPrintable(QString::number(inserted.size())));
+        for (int i : {0, written / 2, written - 1}) QCOMPARE(model->index(i, 0).data().toString(), QString::number(i));
+
+        QTest::qWait(COutputModel::kWindowMs + 20);
+        inserted.clear();
+        log_->AddOutput(LogData, u"alone");
+        QCoreApplication::processEvents();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(model->rowCount(), written + 1);
     }
 
     void rowsFromAnotherThreadAreOrdered() {
