@@ -84,8 +84,9 @@ ServersResult AskServers(OutputLog& log, QueryHooks& hooks, const QueryRequest& 
         worker.reset();
         hooks.WorkerBusy(false);
         if (succeeded) result.answered = true;
-        if (succeeded || control.AbortRequested()) {
-            result.stopQuery = result.stopQuery || control.AbortRequested();
+        const bool aborted = control.AbortRequested();
+        if (succeeded || aborted) {
+            result.stopQuery = aborted;
             break;
         }
     }
