@@ -150,6 +150,25 @@ bool StepMailboxInformation(RecordData& r) {
     return true;
 }
 
+// The n bytes at `position` as character-string text, up to the first zero byte.
+void AppendStringBytes(RecordData& r, size_t position, size_t n) {
+    if (!r.message.Has(position, n)) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t b = r.message.U8(position + i);
+            if (b == 0) return;
+            r.out.push_back(WidenSigned(b));
+        }
+        return;
+    }
+    const uint8_t* bytes = r.message.Data() + position;
+    size_t shown = 0;
+    while (shown < n && bytes[shown] != 0) ++shown;
+    const size_t start = r.out.size();
+    r.out.resize(start + shown);
+    char16_t* dest = r.out.data() + start;
+    for (size_t i = 0; i < shown; ++i) dest[i] = WidenSigned(bytes[i]);
+}
+
 bool StepText(RecordData& r) {
     if (r.length < 1 || r.length > 255) return false;
     size_t offset = 0;
@@ -158,11 +177,7 @@ bool StepText(RecordData& r) {
         const size_t next = offset + 1 + n;
         if (next > r.length) break;  // the last string claims more than is left: not shown
         if (r.out.size() > r.start) r.out.append(kNextLine);
-        for (size_t i = offset + 1; i < next; ++i) {
-            const uint8_t b = r.message.U8(r.rdata + i);
-            if (b == 0) break;  // shown up to its first zero character
-            r.out.push_back(WidenSigned(b));
-        }
+        AppendStringBytes(r, r.rdata + offset + 1, n);
         offset = next;
     }
     return true;
