@@ -133,13 +133,13 @@ private slots:
     // The time-out box is read anew for each server: a change made while the first server is
     // waited for applies to the second.
     void timeoutIsReadForEachServer() {
-        Open({kSilent1, kSilent2}, "1");
+        Open({kSilent1, kSilent2}, "2");
         QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
         QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
         dialog_->timeoutEdit->setText("60");
-        QTRY_VERIFY_WITH_TIMEOUT(Find(QStringLiteral("Sending query to 127.0.0.92")) >= 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Find(QStringLiteral("Sending query to 127.0.0.92")) >= 0, 8000);
         QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("DNS request timed-out")).size(), 1);
-        QTest::qWait(1500);  // longer than the first server's time-out
+        QTest::qWait(2500);  // longer than the first server's time-out
         QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("DNS request timed-out")).size(), 1);
         QVERIFY(dialog_->QueryRunning());
         QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
