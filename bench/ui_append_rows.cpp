@@ -50,7 +50,7 @@ UiFigure MeasureAppendRows(int rows) {
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < reports; ++i) {
         ReportResponse(*log, reply.data(), reply.size());
-        QCoreApplication::processEvents();  // the view takes each report before the next comes
+        QCoreApplication::processEvents();  // as between reports that arrive one by one
     }
     view.Flush();
     view.scrollToBottom();
@@ -67,7 +67,7 @@ UiFigure MeasureAppendRows(int rows) {
                            static_cast<double>(textBytes)) / static_cast<double>(written);
     char line[320];
     std::snprintf(line, sizeof line,
-                  "%zu rows appended in %d reports of 30, the view taking each, then the last page painted: "
+                  "%zu rows appended in %d reports of 30 (events handled after each), then the last page painted: "
                   "%.0f ms: goal under 1 s: %s; heap beyond the text: %.0f bytes per row: goal under 200: %s",
                   written, reports, ms, ms < 1000 ? "met" : "NOT met", perRow, perRow < 200 ? "met" : "NOT met");
     return {line};

@@ -12,7 +12,7 @@ struct UiFigure {
 // answering www.vexor.test A, less a bare UDP round trip to the same server.
 UiFigure MeasureQueryToView(const char* server, int runs);
 
-// Reports of 30 rows appended until `rows` rows, each report taken by the view before the next,
+// Reports of 30 rows appended until `rows` rows, events handled after each as between replies,
 // then the last page painted; and the heap the rows hold beyond their text.
 UiFigure MeasureAppendRows(int rows);
 
