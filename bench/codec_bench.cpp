@@ -23,10 +23,12 @@ namespace {
 // as it does in use, and memory stays bounded however many iterations run.
 constexpr int kReportsPerLog = 64;
 
-std::vector<std::string> g_notes;         // problems seen while benchmarking, printed under the table
+std::vector<std::string> g_notes;      // problems seen while benchmarking, printed under the table
 std::map<std::string, size_t> g_rows;  // rows each reply's report wrote
 
-void Note(const std::string& text) { g_notes.push_back(text); }
+void Note(const std::string& text) {
+    if (std::find(g_notes.begin(), g_notes.end(), text) == g_notes.end()) g_notes.push_back(text);
+}
 
 void BM_BuildQuery(benchmark::State& state, const SampleReply* reply) {
     if (!BuildQuery(reply->queryName, reply->queryTypes, true, 0x1234)) {
@@ -49,6 +51,11 @@ void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
     if (rows != reply->expectedRows) {
         Note(reply->key + ": the report wrote " + std::to_string(rows) + " rows where " +
              std::to_string(reply->expectedRows) + " were expected");
+    }
+    for (size_t i = 0; i < rows; ++i) {
+        log->WithRow(i, [&](const OutputRow& row) {
+            if (row.kind == LogError) Note(reply->key + ": the report of a sound reply has an error row");
+        });
     }
     log->Clear();
     int reports = 0;
