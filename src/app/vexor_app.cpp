@@ -1,8 +1,8 @@
 #include "app/vexor_app.h"
 
 #include <QApplication>
-#include <QDialog>
 
+#include "app/about_dialog.h"
 #include "app/app_strings.h"
 #include "app/main_dialog.h"
 #include "app/screenshot_hook.h"
@@ -27,10 +27,8 @@ bool CVexorApp::InitInstance() {
 int CVexorApp::ExitInstance() { return 0; }
 
 void CVexorApp::OnAppAbout() {
-    // The About box proper comes later; for now an empty one, modal over the main window.
-    QDialog about(mainWnd_);
-    about.setWindowTitle(QStringLiteral("About Vexor"));
-    about.setObjectName(QStringLiteral("aboutDialog"));
+    // Modal over the main window; the result does not matter.
+    CAboutDlg about(mainWnd_);
     about.exec();
 }
 
