@@ -18,6 +18,7 @@
 #include "app/dump_list_ctrl.h"
 #include "app/left_text_check_box.h"
 #include "app/query_type_table.h"
+#include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
 
@@ -88,7 +89,7 @@ void CMainDialog::CreateControls() {
     setFixedSize(MapDialogRect(u, 0, 0, 585, 351).size());
 
     serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), this), u, -1, 7, 7, 45, 8);
-    serverList = Place(new QTreeWidget(this), u, IdServerList, 7, 19, 143, 75);
+    serverList = Place(new CServerListView(this), u, IdServerList, 7, 19, 143, 75);
     addButton = Place(ImageButton(this, ":/button_add.png", QStringLiteral("Add New Server")), u, IdAddButton, 87, 7, 15, 12);
     deleteButton = Place(ImageButton(this, ":/button_delete.png", QStringLiteral("Delete Server")), u, IdDeleteButton, 103, 7, 15, 12);
     upButton = Place(ImageButton(this, ":/button_up.png", QStringLiteral("Move Up")), u, IdUpButton, 119, 7, 15, 12);
@@ -141,6 +142,11 @@ void CMainDialog::CreateControls() {
                               onePerTypeCheck, aboutButton, closeButton};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
+    connect(addButton, &QPushButton::clicked, this, [this] { impl.OnAddServer(); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { impl.OnDeleteServer(); });
+    connect(upButton, &QPushButton::clicked, this, [this] { impl.MoveServerUp(); });
+    connect(downButton, &QPushButton::clicked, this, [this] { impl.MoveServerDown(); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { impl.OnRefresh(); });
     connect(queryButton, &QPushButton::clicked, this, &CMainDialog::OnQuery);
     connect(uncheckAllButton, &QPushButton::clicked, this, &CMainDialog::OnUncheckAll);
     connect(reverseCombo, &QComboBox::activated, this, &CMainDialog::OnReverseLookupChanged);
@@ -169,15 +175,14 @@ QueryRequest CMainDialog::BuildRequest() const {
         const QTreeWidgetItem* row = impl.TypeRow(i);
         if (row->checkState(0) == Qt::Checked) request.tickedTypes.push_back(static_cast<uint16_t>(row->data(0, Qt::UserRole).toUInt()));
     }
-    for (int i = 0; i < serverList->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = serverList->topLevelItem(i);
+    // The ticks and the order are the core list's.
+    const ServerList& servers = impl.Servers();
+    for (int i = 0; i < servers.Count(); ++i) {
+        const ServerRow& row = servers.Row(i);
         QueryServerRow server;
-        server.ticked = row->checkState(0) == Qt::Checked;
-        const QVariant address = row->data(0, Qt::UserRole);
-        server.hasEntry = address.isValid();
-        server.address.sin_family = AF_INET;
-        server.address.sin_port = htons(53);
-        server.address.sin_addr.s_addr = static_cast<in_addr_t>(address.toUInt());
+        server.ticked = row.checked;
+        server.hasEntry = row.entry != nullptr;
+        if (row.entry) server.address = row.entry->address;
         request.servers.push_back(server);
     }
     request.recursion = recursionCheck->isChecked();

@@ -8,6 +8,7 @@
 #include "app/main_dialog_impl.h"
 #include "output/output_log.h"
 #include "query/query_command.h"
+#include "servers/name_resolver.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,12 +20,16 @@ class QTreeWidget;
 namespace vexor::app {
 
 class CDumpListCtrl;
+class CServerListView;
 class CUpDownCtrl;
 
-// Where the system's DNS servers are read from; tests point these at files of their own.
+// Where the system's DNS servers are read from, where the custom servers are kept (empty: not
+// kept) and how server names are looked up; tests give their own.
 struct MainDialogOptions {
     std::string resolvConf = "/etc/resolv.conf";
     std::string stubResolvConf = "/run/systemd/resolve/resolv.conf";
+    std::string profilePath;
+    NameLookup nameLookup = SystemNameLookup;
 };
 
 // The program's only window: servers, types, the name, the query settings and the output.
@@ -49,7 +54,7 @@ public:
 
     // Controls, in template order.
     QLabel* serversLabel = nullptr;
-    QTreeWidget* serverList = nullptr;
+    CServerListView* serverList = nullptr;
     QPushButton* addButton = nullptr;
     QPushButton* deleteButton = nullptr;
     QPushButton* upButton = nullptr;

@@ -6,10 +6,14 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/dns_address_dialog.h"
 #include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
+#include "app/server_list_model.h"
+#include "app/server_list_view.h"
 #include "app/query_type_table.h"
 #include "codec/type_names.h"
 #include "servers/adapter_servers.h"
@@ -48,44 +52,106 @@ void CMainDialogImpl::InitControls() {
 
 // --- server list ------------------------------------------------------------------------------
 
+CMainDialogImpl::CMainDialogImpl(CMainDialog* dialog)
+    : dialog(dialog),
+      servers_([this](const std::shared_ptr<ServerEntry>& entry) {
+          if (resolvers_) resolvers_->StartResolver(entry);
+      }),
+      serverModel_(std::make_unique<CServerListModel>(servers_)) {}
+
+CMainDialogImpl::~CMainDialogImpl() {
+    // No lookup may post to the model once it is gone.
+    if (resolvers_) resolvers_->DrainResolvers();
+}
+
 void CMainDialogImpl::InitServerColumns() {
-    QTreeWidget* list = dialog->serverList;
-    SetUpCheckList(list);
-    list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("Address"), QStringLiteral("Name")});
-    list->header()->setStretchLastSection(true);
-    list->setColumnWidth(0, 110);
+    CServerListModel* model = serverModel_.get();
+    // Runs on a resolver's thread under the resolvers' lock, never after DrainResolvers: it
+    // only posts to the model, which outlives the resolvers' callbacks.
+    resolvers_ = std::make_unique<CGetNameInfoThread>(
+        [model](const std::shared_ptr<ServerEntry>& entry) {
+            QMetaObject::invokeMethod(model, [model, entry] { model->EntryChanged(entry); }, Qt::QueuedConnection);
+        },
+        dialog->Options().nameLookup ? dialog->Options().nameLookup : NameLookup(SystemNameLookup));
+    CServerListView* view = dialog->serverList;
+    view->SetServerModel(model);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
+                     [this] { OnServerSelectionChanged(); });
+    QObject::connect(model, &CServerListModel::nameChanged, view, [view] { view->FitNameColumn(); });
 }
 
 void CMainDialogImpl::LoadServers() {
-    QTreeWidget* list = dialog->serverList;
-    list->clear();
     const MainDialogOptions& options = dialog->Options();
-    for (const in_addr& server : ReadAdapterServers(options.resolvConf, options.stubResolvConf)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(53);
-        address.sin_addr = server;
-        const int row = AddServer(address, 1);
-        list->topLevelItem(row)->setCheckState(0, Qt::Checked);
-    }
-    list->resizeColumnToContents(0);
+    serverModel_->Load(ReadAdapterServers(options.resolvConf, options.stubResolvConf), IniProfile(options.profilePath));
+    dialog->serverList->FitColumns();
+    UpdateServerButtons();
+}
+
+bool CMainDialogImpl::SaveServers() {
+    const std::string& path = dialog->Options().profilePath;
+    if (path.empty()) return false;  // no profile to keep them in
+    IniProfile profile(path);
+    return servers_.SaveServers(profile);
 }
 
 int CMainDialogImpl::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
-    QTreeWidget* list = dialog->serverList;
-    char text[INET_ADDRSTRLEN] = {};
-    inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
-    auto* row = new QTreeWidgetItem(QStringList{QString::fromLatin1(text), QString()});
-    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
-    row->setCheckState(0, Qt::Unchecked);
-    row->setData(0, Qt::UserRole, static_cast<uint>(address.sin_addr.s_addr));
-    row->setData(1, Qt::UserRole, fromAdapter);
-    list->addTopLevelItem(row);
-    return list->indexOfTopLevelItem(row);
+    return serverModel_->Add(address, fromAdapter, false);
 }
 
-void CMainDialogImpl::Shutdown() {}
+void CMainDialogImpl::OnServerSelectionChanged() {
+    if (serverModel_->Changing()) return;
+    const int row = dialog->serverList->SelectedRow();
+    // A row the core already holds as selected keeps its focus state (a moved row has none).
+    if (row != servers_.Selected()) servers_.Select(row);
+    UpdateServerButtons();
+}
+
+void CMainDialogImpl::UpdateServerButtons() {
+    const ServerButtons b = servers_.UpdateServerButtons();
+    dialog->deleteButton->setEnabled(b.deleteEnabled);
+    dialog->upButton->setEnabled(b.upEnabled);
+    dialog->downButton->setEnabled(b.downEnabled);
+}
+
+bool CMainDialogImpl::MoveServerUp() {
+    if (!serverModel_->MoveUp()) return false;
+    dialog->serverList->ClearCurrentRow();
+    dialog->serverList->SelectRow(servers_.Selected());
+    UpdateServerButtons();
+    return true;
+}
+
+bool CMainDialogImpl::MoveServerDown() {
+    if (!serverModel_->MoveDown()) return false;
+    dialog->serverList->ClearCurrentRow();
+    dialog->serverList->SelectRow(servers_.Selected());
+    UpdateServerButtons();
+    return true;
+}
+
+void CMainDialogImpl::OnAddServer() {
+    CDnsAddressDialog ask(dialog);
+    if (ask.exec() != QDialog::Accepted) return;
+    const int row = serverModel_->Add(ask.address, 0, true);
+    dialog->serverList->SelectRow(row);
+    dialog->serverList->FitColumns();
+}
+
+void CMainDialogImpl::OnDeleteServer() {
+    if (!serverModel_->DeleteSelected()) return;
+    dialog->serverList->ClearSelectedRow();
+    UpdateServerButtons();
+}
+
+void CMainDialogImpl::OnRefresh() {
+    SaveServers();
+    LoadServers();
+}
+
+void CMainDialogImpl::Shutdown() {
+    SaveServers();
+    if (resolvers_) resolvers_->DrainResolvers();
+}
 
 // --- query type picker ------------------------------------------------------------------------
 

@@ -13,9 +13,12 @@ namespace vexor::app {
 bool CVexorApp::InitInstance() {
     QApplication::setApplicationName(ApplicationTitle());
     const std::string executable = ExecutablePath();
-    if (!executable.empty()) profileName_ = QString::fromStdString(ProfilePathFor(executable));
+    // Beside the program, or under the user's configuration folder when that is not writable.
+    if (!executable.empty()) profileName_ = QString::fromStdString(ResolveProfilePath(executable));
 
-    CMainDialog dialog(ScreenshotDialogOptions());
+    MainDialogOptions options = ScreenshotDialogOptions();
+    options.profilePath = profileName_.toStdString();
+    CMainDialog dialog(options);
     mainWnd_ = &dialog;
     connect(&dialog, &CMainDialog::appAboutRequested, this, &CVexorApp::OnAppAbout);
     InstallScreenshotHook(dialog);

@@ -16,6 +16,7 @@
 #include "app/dialog_units.h"
 #include "app/main_dialog.h"
 #include "app/query_type_table.h"
+#include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_app.h"
 #include "ui_test_support.h"
@@ -80,13 +81,13 @@ private slots:
         QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(QApplication::focusWidget(), dialog_->serverList);
-        // The adapter's servers, in order, every row ticked, name column empty.
-        QCOMPARE(dialog_->serverList->topLevelItemCount(), 2);
+        // The adapter's servers, in order, every row ticked, names not found.
+        const QAbstractItemModel* servers = dialog_->serverList->model();
+        QCOMPARE(servers->rowCount(), 2);
         for (int i = 0; i < 2; ++i) {
-            QTreeWidgetItem* row = dialog_->serverList->topLevelItem(i);
-            QCOMPARE(row->text(0), QStringLiteral("192.0.2.%1").arg(i + 1));
-            QCOMPARE(row->text(1), QString());
-            QCOMPARE(row->checkState(0), Qt::Checked);
+            QCOMPARE(servers->index(i, 0).data().toString(), QStringLiteral("192.0.2.%1").arg(i + 1));
+            QTRY_COMPARE(servers->index(i, 1).data().toString(), QStringLiteral("Unknow"));
+            QCOMPARE(servers->index(i, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         }
         QVERIFY(dialog_->serverList->isHeaderHidden());
         QVERIFY(TickedTypes().isEmpty());
@@ -334,8 +335,9 @@ private slots:
         dialog_->nameEdit->setText(name);
         if (tickType) dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);
         if (!tickServers)
-            for (int i = 0; i < dialog_->serverList->topLevelItemCount(); ++i)
-                dialog_->serverList->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+            for (int i = 0; i < dialog_->serverList->model()->rowCount(); ++i)
+                dialog_->serverList->model()->setData(dialog_->serverList->model()->index(i, 0), Qt::Unchecked,
+                                                      Qt::CheckStateRole);
         test::MessageBoxCatcher box;
         dialog_->serverList->setFocus();
         QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);

@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 
 #include "app/main_dialog.h"
@@ -29,6 +30,8 @@ public:
         app::MainDialogOptions o;
         o.resolvConf = file_.fileName().toStdString();
         o.stubResolvConf = o.resolvConf;
+        // Server names are not looked up on the network in tests.
+        o.nameLookup = [](const sockaddr_in&) { return std::optional<std::string>(); };
         return o;
     }
 

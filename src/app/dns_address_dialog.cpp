@@ -1,0 +1,65 @@
+#include "app/dns_address_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "app/app_strings.h"
+#include "app/dialog_units.h"
+#include "servers/ipv4_address.h"
+
+namespace vexor::app {
+
+CDnsAddressDialog::CDnsAddressDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Add TCP/IP DNS Server"));
+    setObjectName(QStringLiteral("id137"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    const DialogBaseUnits u = BaseUnitsFor(font());
+    setFixedSize(MapDialogRect(u, 0, 0, 205, 66).size());
+
+    auto* label = new QLabel(QStringLiteral("IPv4 Address:"), this);
+    label->setGeometry(MapDialogRect(u, 7, 7, 46, 8));
+    // The caption gets the room the font needs; nothing sits to its right.
+    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+
+    edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("id1012"));
+    edit->setGeometry(MapDialogRect(u, 7, 18, 191, 14));
+
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("id1"));
+    okButton->setGeometry(MapDialogRect(u, 93, 45, 50, 14));
+    okButton->setDefault(true);
+    okButton->setEnabled(false);
+
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("id2"));
+    cancelButton->setGeometry(MapDialogRect(u, 147, 45, 50, 14));
+    cancelButton->setAutoDefault(false);
+
+    setTabOrder(edit, okButton);
+    setTabOrder(okButton, cancelButton);
+    connect(edit, &QLineEdit::textChanged, this, &CDnsAddressDialog::OnEditChanged);
+    connect(okButton, &QPushButton::clicked, this, &CDnsAddressDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &CDnsAddressDialog::reject);
+    edit->setFocus();
+}
+
+void CDnsAddressDialog::OnEditChanged() { okButton->setEnabled(!edit->text().isEmpty()); }
+
+void CDnsAddressDialog::accept() {
+    const std::u16string text = edit->text().toStdU16String();
+    if (!IsValidIPv4(text)) {
+        QMessageBox::warning(this, ApplicationTitle(), QStringLiteral("Invalid IP address"));
+        edit->setFocus();
+        return;
+    }
+    address = DnsServerAddress(InetAddrOf(text));
+    QDialog::accept();
+}
+
+}  // namespace vexor::app

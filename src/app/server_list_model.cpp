@@ -1,0 +1,98 @@
+#include "app/server_list_model.h"
+
+namespace vexor::app {
+
+CServerListModel::CServerListModel(ServerList& servers, QObject* parent) : QAbstractTableModel(parent), servers_(servers) {}
+
+int CServerListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : servers_.Count(); }
+
+int CServerListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+
+QVariant CServerListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= servers_.Count()) return {};
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            // Plain text only: a host name comes from a DNS reply.
+            return QString::fromStdU16String(servers_.DisplayText(index.row(), index.column()));
+        case Qt::CheckStateRole:
+            if (index.column() != 0) return {};
+            return servers_.Row(index.row()).checked ? Qt::Checked : Qt::Unchecked;
+        case CustomRole:
+            return servers_.Row(index.row()).entry->fromAdapter == 0;
+        default:
+            return {};
+    }
+}
+
+bool CServerListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || index.row() >= servers_.Count())
+        return false;
+    servers_.SetChecked(index.row(), value.toInt() == Qt::Checked);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags CServerListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+    return f;
+}
+
+void CServerListModel::Load(const std::vector<in_addr>& adapterServers, const IniProfile& profile) {
+    changing_ = true;
+    beginResetModel();
+    servers_.LoadServers(adapterServers, profile);
+    endResetModel();
+    changing_ = false;
+}
+
+int CServerListModel::Add(const sockaddr_in& address, int32_t fromAdapter, bool checked) {
+    const int row = servers_.Count();
+    beginInsertRows(QModelIndex(), row, row);
+    servers_.AddServer(address, fromAdapter);
+    servers_.SetChecked(row, checked);
+    endInsertRows();
+    return row;
+}
+
+bool CServerListModel::DeleteSelected() {
+    const int s = servers_.Selected();
+    if (s < 0 || s >= servers_.Count()) return false;
+    // The view drops its selection of the row first; that must not reach the core before the
+    // core has deleted the row.
+    changing_ = true;
+    beginRemoveRows(QModelIndex(), s, s);
+    servers_.DeleteSelected();
+    endRemoveRows();
+    changing_ = false;
+    return true;
+}
+
+bool CServerListModel::MoveUp() {
+    const int s = servers_.Selected();
+    return Moved(servers_.MoveServerUp(), s - 1, s);
+}
+
+bool CServerListModel::MoveDown() {
+    const int s = servers_.Selected();
+    return Moved(servers_.MoveServerDown(), s, s + 1);
+}
+
+bool CServerListModel::Moved(bool moved, int first, int last) {
+    // Entries and ticks changed places between two rows; the rows themselves stay.
+    if (moved) emit dataChanged(index(first, 0), index(last, 1));
+    return moved;
+}
+
+void CServerListModel::EntryChanged(const std::shared_ptr<ServerEntry>& entry) {
+    for (int row = 0; row < servers_.Count(); ++row) {
+        if (servers_.Row(row).entry != entry) continue;
+        emit dataChanged(index(row, 1), index(row, 1), {Qt::DisplayRole});
+        emit nameChanged(row);
+        return;
+    }
+}
+
+}  // namespace vexor::app

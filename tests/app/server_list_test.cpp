@@ -1,0 +1,379 @@
+// The server list in the window: the Add dialog, delete, move, Refresh and the profile, a
+// restart, and names looked up in the background by an injected lookup the test holds back.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "app/dns_address_dialog.h"
+#include "app/main_dialog.h"
+#include "app/server_list_model.h"
+#include "app/server_list_view.h"
+#include "ui_test_support.h"
+
+using namespace vexor;
+using namespace vexor::app;
+
+namespace {
+
+// A name lookup that waits until the test opens the gate, then answers every address alike.
+struct LookupGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int finished = 0;
+    std::string answer;
+
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    int Finished() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return finished;
+    }
+    static NameLookup Lookup(const std::shared_ptr<LookupGate>& gate) {
+        return [gate](const sockaddr_in&) -> std::optional<std::string> {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+            ++gate->finished;
+            if (gate->answer.empty()) return std::nullopt;
+            return gate->answer;
+        };
+    }
+};
+
+// Runs `act` on the Add dialog as soon as it is the modal window.
+void OnAddressDialog(std::function<void(CDnsAddressDialog*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<CDnsAddressDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
+    });
+    poll->start();
+}
+
+QStringList FileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+}  // namespace
+
+class TestServerList : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TempResolvConf> resolv_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::shared_ptr<LookupGate> gate_;
+    std::unique_ptr<CMainDialog> dialog_;
+
+    QString ProfilePath() const { return dir_->filePath(QStringLiteral("vexor.ini")); }
+
+    void Open(const QStringList& adapterServers) {
+        resolv_ = std::make_unique<test::TempResolvConf>(adapterServers);
+        Reopen();
+    }
+    // A new dialog on the same system servers, profile and lookup.
+    void Reopen() {
+        MainDialogOptions options = resolv_->Options();
+        options.profilePath = ProfilePath().toStdString();
+        options.nameLookup = LookupGate::Lookup(gate_);
+        dialog_ = std::make_unique<CMainDialog>(options);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+    }
+    QAbstractItemModel* Model() const { return dialog_->serverList->model(); }
+    QString Text(int row, int column) const { return Model()->index(row, column).data().toString(); }
+    bool Ticked(int row) const { return Model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked; }
+    void SetTicked(int row, bool ticked) {
+        Model()->setData(Model()->index(row, 0), ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    }
+    QStringList Addresses() const {
+        QStringList out;
+        for (int i = 0; i < Model()->rowCount(); ++i) out << Text(i, 0);
+        return out;
+    }
+    QString Buttons() const {
+        return QStringLiteral("%1%2%3")
+            .arg(dialog_->deleteButton->isEnabled() ? 'D' : '-')
+            .arg(dialog_->upButton->isEnabled() ? 'U' : '-')
+            .arg(dialog_->downButton->isEnabled() ? 'N' : '-');
+    }
+    // Clicks a row's name, as the user selects a row.
+    void ClickRow(int row) {
+        const QRect r = dialog_->serverList->visualRect(Model()->index(row, 1));
+        QTest::mouseClick(dialog_->serverList->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    void AddThroughDialog(const QString& text) {
+        OnAddressDialog([text](CDnsAddressDialog* d) {
+            QTest::keyClicks(d->edit, text);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog_->addButton, Qt::LeftButton);
+    }
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<QTemporaryDir>();
+        gate_ = std::make_shared<LookupGate>();
+        gate_->open = true;
+    }
+    void cleanup() {
+        dialog_.reset();
+        gate_->Open();  // lookups still held back end now
+    }
+
+    // A new last row, ticked, selected, fully in view, custom; its name shows "Resolving..."
+    // while the lookup runs, then the lookup's answer.
+    void addServerThroughTheDialog() {
+        gate_->open = false;
+        gate_->answer = "ns1.vexor.test";
+        QStringList many;
+        for (int i = 1; i <= 12; ++i) many << QStringLiteral("192.0.2.%1").arg(i);
+        Open(many);
+        AddThroughDialog(QStringLiteral("192.0.2.53"));
+
+        QCOMPARE(Model()->rowCount(), 13);
+        const QModelIndex added = Model()->index(12, 0);
+        QCOMPARE(added.data().toString(), QStringLiteral("192.0.2.53"));
+        QVERIFY(Ticked(12));
+        QCOMPARE(dialog_->serverList->SelectedRow(), 12);
+        QVERIFY(dialog_->serverList->viewport()->rect().contains(dialog_->serverList->visualRect(added)));
+        QVERIFY(dialog_->serverList->visualRect(Model()->index(0, 0)).bottom() < 0);  // it had to scroll
+        QCOMPARE(added.data(CServerListModel::CustomRole).toBool(), true);
+        QCOMPARE(Model()->index(0, 0).data(CServerListModel::CustomRole).toBool(), false);
+        QCOMPARE(Buttons(), QStringLiteral("DU-"));
+
+        QTRY_COMPARE(Text(12, 1), QStringLiteral("Resolving..."));
+        gate_->Open();
+        QTRY_COMPARE(Text(12, 1), QStringLiteral("ns1.vexor.test"));
+        QTRY_COMPARE(Text(0, 1), QStringLiteral("ns1.vexor.test"));
+        // The name column was fitted to the names.
+        QVERIFY(dialog_->serverList->columnWidth(1) > dialog_->serverList->fontMetrics().horizontalAdvance("ns1.vexor.test"));
+    }
+
+    void addressDialogOkFollowsTheEdit() {
+        CDnsAddressDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Add TCP/IP DNS Server"));
+        QCOMPARE(QApplication::focusWidget(), d.edit);
+        QVERIFY(!d.okButton->isEnabled());
+        QTest::keyClick(d.edit, Qt::Key_1);
+        QVERIFY(d.okButton->isEnabled());
+        QTest::keyClick(d.edit, Qt::Key_Backspace);
+        QVERIFY(!d.okButton->isEnabled());
+        QTest::keyClick(d.edit, Qt::Key_Return);  // a disabled OK takes no Enter
+        QVERIFY(d.isVisible());
+    }
+
+    void addressDialogRejectsAnInvalidAddress() {
+        CDnsAddressDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.edit, QStringLiteral("1.2.3"));
+        d.okButton->setFocus();
+        test::MessageBoxCatcher box;
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        QTRY_COMPARE(box.count, 1);
+        QCOMPARE(box.title, QStringLiteral("Vexor"));
+        QCOMPARE(box.text, QStringLiteral("Invalid IP address"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.edit->text(), QStringLiteral("1.2.3"));
+        QTRY_COMPARE(d.focusWidget(), d.edit);
+    }
+
+    void addressDialogAccepts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("plain") << "192.168.0.1" << QByteArray("\xc0\xa8\x00\x01", 4);
+        QTest::newRow("octal group, as inet_addr reads it") << "010.0.0.1" << QByteArray("\x08\x00\x00\x01", 4);
+    }
+    void addressDialogAccepts() {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, bytes);
+        CDnsAddressDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.edit, text);
+        QTest::keyClick(d.edit, Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.address.sin_family, sa_family_t(AF_INET));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&d.address.sin_port), 2), QByteArray("\x00\x35", 2));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&d.address.sin_addr), 4), bytes);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(d.address.sin_zero), 8), QByteArray(8, '\0'));
+    }
+
+    void addressDialogCancels_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void addressDialogCancels() {
+        QFETCH(bool, escape);
+        CDnsAddressDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.edit, QStringLiteral("not an address"));
+        test::MessageBoxCatcher box;
+        if (escape)
+            QTest::keyClick(d.edit, Qt::Key_Escape);
+        else
+            QTest::mouseClick(d.cancelButton, Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(!d.isVisible());
+        QTest::qWait(60);
+        QCOMPARE(box.count, 0);
+    }
+
+    // Cancelling the Add dialog adds nothing.
+    void addCancelledAddsNothing() {
+        Open({QStringLiteral("192.0.2.1")});
+        OnAddressDialog([](CDnsAddressDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QTest::mouseClick(dialog_->addButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), QStringList{QStringLiteral("192.0.2.1")});
+    }
+
+    // Moving carries each server's tick along; the moved row stays selected without the focus;
+    // the buttons follow the selection; Delete leaves nothing selected.
+    void moveAndDelete() {
+        Open({QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.2"), QStringLiteral("192.0.2.3")});
+        const QString a = QStringLiteral("192.0.2.1"), b = QStringLiteral("192.0.2.2"), c = QStringLiteral("192.0.2.3");
+        QCOMPARE(Buttons(), QStringLiteral("---"));
+        SetTicked(1, false);  // b
+        ClickRow(0);
+        QCOMPARE(Buttons(), QStringLiteral("D-N"));
+        QCOMPARE(Ticked(0), true);  // clicking the name does not touch the tick
+
+        QTest::mouseClick(dialog_->downButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), (QStringList{b, a, c}));
+        QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{false, true, true}));
+        QCOMPARE(dialog_->serverList->SelectedRow(), 1);
+        QVERIFY(!dialog_->serverList->currentIndex().isValid());  // selected, not focused
+        QVERIFY(!dialog_->impl.Servers().SelectedFocused());
+        QCOMPARE(Buttons(), QStringLiteral("DUN"));
+
+        QTest::mouseClick(dialog_->downButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), (QStringList{b, c, a}));
+        QCOMPARE(Buttons(), QStringLiteral("DU-"));
+        QVERIFY(!dialog_->impl.MoveServerDown());  // the bottom row goes no further
+        QCOMPARE(Addresses(), (QStringList{b, c, a}));
+
+        ClickRow(0);
+        QCOMPARE(Buttons(), QStringLiteral("D-N"));
+        QVERIFY(!dialog_->impl.MoveServerUp());
+        QTest::mouseClick(dialog_->downButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), (QStringList{c, b, a}));
+        QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, false, true}));
+        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), (QStringList{b, c, a}));
+        QCOMPARE(dialog_->serverList->SelectedRow(), 0);
+
+        QTest::mouseClick(dialog_->deleteButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), (QStringList{c, a}));
+        QCOMPARE(dialog_->serverList->SelectedRow(), -1);
+        QCOMPARE(dialog_->impl.Servers().Selected(), -1);
+        QCOMPARE(Buttons(), QStringLiteral("---"));
+        dialog_->impl.OnDeleteServer();  // nothing selected: nothing happens
+        QCOMPARE(Addresses(), (QStringList{c, a}));
+    }
+
+    // Refresh saves the custom rows in list order (Count last, other keys kept), then reloads:
+    // the system's servers first, every row ticked, nothing selected.
+    void refreshSavesThenReloads() {
+        WriteFile(ProfilePath(), "[Other]\r\nKeep=yes\r\n[CUSTOM SERVERS]\r\nServer0=198.51.100.1\r\n"
+                                 "Server1=198.51.100.2\r\nServer2=198.51.100.3\r\nCount=3\r\n");
+        Open({QStringLiteral("192.0.2.1")});
+        QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "198.51.100.1", "198.51.100.2", "198.51.100.3"}));
+        SetTicked(3, false);
+        ClickRow(1);
+        QTest::mouseClick(dialog_->deleteButton, Qt::LeftButton);
+        ClickRow(2);  // 198.51.100.3 to the top, above the system's server
+        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
+        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
+        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
+        QCOMPARE(Addresses(), (QStringList{"198.51.100.3", "192.0.2.1", "198.51.100.2"}));
+
+        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);
+        QCOMPARE(FileLines(ProfilePath()),
+                 (QStringList{"[Other]", "Keep=yes", "[CUSTOM SERVERS]", "Server0=198.51.100.3", "Server1=198.51.100.2",
+                              "Server2=198.51.100.3", "Count=2"}));
+        QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "198.51.100.3", "198.51.100.2"}));
+        QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, true, true}));
+        QCOMPARE(dialog_->serverList->SelectedRow(), -1);
+        QCOMPARE(Buttons(), QStringLiteral("---"));
+    }
+
+    // Custom servers added in one session are there in the next, ticked; the profile is
+    // created on the first save and written when the window goes away.
+    void restartFindsTheCustomServers() {
+        Open({QStringLiteral("192.0.2.1")});
+        QVERIFY(!QFile::exists(ProfilePath()));
+        AddThroughDialog(QStringLiteral("203.0.113.9"));
+        AddThroughDialog(QStringLiteral("203.0.113.7"));
+        SetTicked(1, false);
+        dialog_.reset();
+        QCOMPARE(FileLines(ProfilePath()),
+                 (QStringList{"[CUSTOM SERVERS]", "Server0=203.0.113.9", "Server1=203.0.113.7", "Count=2"}));
+
+        Reopen();
+        QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "203.0.113.9", "203.0.113.7"}));
+        QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, true, true}));
+        QVERIFY(Model()->index(2, 0).data(CServerListModel::CustomRole).toBool());
+    }
+
+    // Lookups that never return hold up neither a Refresh nor the closing of the window; once
+    // they do return, the rebuilt rows get their names and the closed window is not touched.
+    void hangingLookups() {
+        gate_->open = false;
+        gate_->answer = "late.vexor.test";
+        Open({QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.2")});
+        QTRY_COMPARE(Text(1, 1), QStringLiteral("Resolving..."));
+        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);  // the list is rebuilt meanwhile
+        QTRY_COMPARE(Text(1, 1), QStringLiteral("Resolving..."));
+        gate_->Open();
+        QTRY_COMPARE(gate_->Finished(), 4);
+        QTRY_COMPARE(Text(0, 1), QStringLiteral("late.vexor.test"));
+        QTRY_COMPARE(Text(1, 1), QStringLiteral("late.vexor.test"));
+
+        gate_ = std::make_shared<LookupGate>();  // held back until after the window is gone
+        gate_->answer = "late.vexor.test";
+        Reopen();
+        QTRY_COMPARE(Text(1, 1), QStringLiteral("Resolving..."));
+        dialog_->close();
+        dialog_.reset();  // would never return if closing waited for the lookups
+        gate_->Open();
+        QTRY_COMPARE(gate_->Finished(), 2);
+        QTest::qWait(50);  // any late call back to the window would run now
+    }
+};
+
+QTEST_MAIN(TestServerList)
+#include "server_list_test.moc"
