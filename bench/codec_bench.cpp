@@ -53,7 +53,7 @@ void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
              std::to_string(reply->expectedRows) + " were expected");
     }
     for (size_t i = 0; i < rows; ++i) {
-        log->WithRow(i, [&](const OutputRow& row) {
+        log->WithRow(i, [&](const OutputRowView& row) {
             if (row.kind == LogError) Note(reply->key + ": the report of a sound reply has an error row");
         });
     }

@@ -61,7 +61,7 @@ UiFigure MeasureAppendRows(int rows) {
     const size_t written = log->Size();
     size_t textBytes = 0;
     for (size_t i = 0; i < written; ++i)
-        log->WithRow(i, [&](const OutputRow& row) { textBytes += row.text.size() * sizeof(char16_t); });
+        log->WithRow(i, [&](const OutputRowView& row) { textBytes += row.text.size() * sizeof(char16_t); });
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();
     const double perRow = (static_cast<double>(heapAfter) - static_cast<double>(heapBefore) -
                            static_cast<double>(textBytes)) / static_cast<double>(written);

@@ -20,7 +20,7 @@ public:
 
     explicit Bridge(COutputModel* model) : model_(model) {}
 
-    void RowsAppended(int first, std::span<const OutputRow> rows) override {
+    void RowsAppended(int first, std::span<const OutputRowView> rows) override {
         const int upTo = first + static_cast<int>(rows.size());
         std::lock_guard<std::mutex> lock(mutex_);
         if (!ops_.empty() && ops_.back().kind == OpKind::Append)
@@ -123,7 +123,7 @@ int COutputModel::rowCount(const QModelIndex& parent) const { return parent.isVa
 QVariant COutputModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() != 0 || index.row() < 0 || index.row() >= rowCount_) return {};
     QVariant result;
-    log_.WithRow(static_cast<size_t>(index.row()), [&](const OutputRow& row) {
+    log_.WithRow(static_cast<size_t>(index.row()), [&](const OutputRowView& row) {
         switch (role) {
             case Qt::DisplayRole:
                 result = QString::fromUtf16(row.text.data(), static_cast<qsizetype>(row.text.size()));

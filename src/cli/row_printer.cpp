@@ -65,7 +65,7 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string LayoutRowAsColumns(const OutputRow& row) {
+std::string LayoutRowAsColumns(const OutputRowView& row) {
     std::string line(static_cast<size_t>(row.indent > 0 ? row.indent : 0) * 2, ' ');
     std::u16string_view text(row.text);
     // The indent is shown as spaces; the TABs that carry it are not repeated.
@@ -92,7 +92,7 @@ std::string LayoutRowAsColumns(const OutputRow& row) {
     return line;
 }
 
-std::string FormatRowAsFields(const OutputRow& row, bool escapeControls) {
+std::string FormatRowAsFields(const OutputRowView& row, bool escapeControls) {
     std::string line = std::to_string(row.kind);
     line += '\t';
     line += std::to_string(row.indent);
@@ -101,9 +101,9 @@ std::string FormatRowAsFields(const OutputRow& row, bool escapeControls) {
     return line;
 }
 
-void RowPrinter::RowsAppended(int /*first*/, std::span<const OutputRow> rows) {
+void RowPrinter::RowsAppended(int /*first*/, std::span<const OutputRowView> rows) {
     std::string out;
-    for (const OutputRow& row : rows) {
+    for (const OutputRowView& row : rows) {
         if (style_ == Style::Fields) {
             out += FormatRowAsFields(row, escapeControls_);
         } else {

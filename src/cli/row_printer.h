@@ -9,11 +9,11 @@ namespace vexor {
 // Lays a row out for a terminal: cells become columns (10 pixels of a cell stop = 1 character),
 // a cell never truncates and an overflowing one pushes the next right by one space; two spaces
 // per indent level. Control characters are shown as \DDD, so received text cannot drive the terminal.
-std::string LayoutRowAsColumns(const OutputRow& row);
+std::string LayoutRowAsColumns(const OutputRowView& row);
 
 // KIND<TAB>INDENT<TAB>TEXT, the text as it stands (UTF-8); with `escapeControls` the control
 // characters other than TAB are shown as \DDD.
-std::string FormatRowAsFields(const OutputRow& row, bool escapeControls);
+std::string FormatRowAsFields(const OutputRowView& row, bool escapeControls);
 
 // Prints each row as the log gets it, straight to a file descriptor.
 class RowPrinter : public OutputListener {
@@ -22,7 +22,7 @@ public:
     RowPrinter(int fd, Style style, bool colour, bool escapeControls)
         : fd_(fd), style_(style), colour_(colour), escapeControls_(escapeControls) {}
 
-    void RowsAppended(int first, std::span<const OutputRow> rows) override;
+    void RowsAppended(int first, std::span<const OutputRowView> rows) override;
 
 private:
     int fd_;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vexor {
 
 std::mutex& OutputLock() {
@@ -19,17 +23,40 @@ int OutputLog::AddOutputArgs(LogKind kind, const char16_t* format, std::span<con
     return AddText(kind, text, indent);
 }
 
+namespace {
+
+// The first line feed in [p, end), or end. Reports arrive as long texts with few line feeds, so
+// the scan looks at eight characters at a time where it can.
+const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    while (end - p >= 8) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, lf));
+        if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
+        p += 8;
+    }
+#endif
+    while (p != end && *p != u'\n') ++p;
+    return p;
+}
+
+}  // namespace
+
 int OutputLog::AddText(LogKind kind, std::u16string_view text, int32_t indent) {
     std::lock_guard<std::mutex> lock(mutex_);
     const int first = static_cast<int>(rows_.size());
-    const int32_t image = ImageForRow(kind, indent);
-    size_t start = 0;
+    const size_t base = text_.size();
+    text_.insert(text_.end(), text.begin(), text.end());
+    const char16_t* begin = text.data();
+    const char16_t* const end = begin + text.size();
+    const char16_t* start = begin;
     while (true) {
-        const size_t lf = text.find(u'\n', start);
-        const size_t end = lf == std::u16string_view::npos ? text.size() : lf;
-        rows_.push_back(OutputRow{std::u16string(text.substr(start, end - start)), kind, image, indent});
-        if (lf == std::u16string_view::npos) break;
-        start = lf + 1;
+        const char16_t* p = FindLineFeed(start, end);
+        rows_.push_back(StoredRow{base + static_cast<size_t>(start - begin), static_cast<uint32_t>(p - start), kind,
+                                  indent});
+        if (p == end) break;
+        start = p + 1;
     }
     if (batchDepth_ == 0) NotifyPendingLocked();
     return first;
@@ -37,8 +64,11 @@ int OutputLog::AddText(LogKind kind, std::u16string_view text, int32_t indent) {
 
 void OutputLog::NotifyPendingLocked() {
     if (notified_ >= rows_.size()) return;
-    const std::span<const OutputRow> fresh(rows_.data() + notified_, rows_.size() - notified_);
-    for (OutputListener* l : listeners_) l->RowsAppended(static_cast<int>(notified_), fresh);
+    if (!listeners_.empty()) {
+        views_.clear();
+        for (size_t i = notified_; i < rows_.size(); ++i) views_.push_back(ViewLocked(i));
+        for (OutputListener* l : listeners_) l->RowsAppended(static_cast<int>(notified_), views_);
+    }
     notified_ = rows_.size();
 }
 
@@ -56,7 +86,10 @@ void OutputLog::EndBatch() {
 void OutputLog::Clear() {
     std::lock_guard<std::mutex> lock(mutex_);
     rows_.clear();
-    rows_.shrink_to_fit();
+    text_.clear();
+    // Keep the storage for the next query unless a flood made it large.
+    if (text_.capacity() > (size_t{4} << 20)) text_.shrink_to_fit();
+    if (rows_.capacity() > (size_t{1} << 16)) rows_.shrink_to_fit();
     notified_ = 0;
     for (OutputListener* l : listeners_) l->Cleared();
 }
@@ -72,14 +105,23 @@ size_t OutputLog::Size() const {
     return rows_.size();
 }
 
+namespace {
+
+OutputRow CopyOf(const OutputRowView& v) { return OutputRow{std::u16string(v.text), v.kind, v.image, v.indent}; }
+
+}  // namespace
+
 OutputRow OutputLog::Row(size_t index) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return index < rows_.size() ? rows_[index] : OutputRow{};
+    return index < rows_.size() ? CopyOf(ViewLocked(index)) : OutputRow{};
 }
 
 std::vector<OutputRow> OutputLog::Rows() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return rows_;
+    std::vector<OutputRow> out;
+    out.reserve(rows_.size());
+    for (size_t i = 0; i < rows_.size(); ++i) out.push_back(CopyOf(ViewLocked(i)));
+    return out;
 }
 
 void OutputLog::AddListener(OutputListener* listener) {

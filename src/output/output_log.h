@@ -19,7 +19,7 @@ class OutputListener {
 public:
     virtual ~OutputListener() = default;
     // Rows [first, first + rows.size()) were appended. `rows` is valid only during the call.
-    virtual void RowsAppended(int first, std::span<const OutputRow> rows) = 0;
+    virtual void RowsAppended(int first, std::span<const OutputRowView> rows) = 0;
     // Every row was removed.
     virtual void Cleared() {}
     // A writer asked for this row to be made fully visible.
@@ -56,12 +56,13 @@ public:
     OutputRow Row(size_t index) const;             // a copy; an empty row when out of range
     std::vector<OutputRow> Rows() const;           // a snapshot of every row
 
-    // Runs f(const OutputRow&) for the row under the data lock; false when out of range.
+    // Runs f(const OutputRowView&) for the row under the data lock; false when out of range.
     template <typename F>
     bool WithRow(size_t index, F&& f) const {
         std::lock_guard<std::mutex> lock(mutex_);
         if (index >= rows_.size()) return false;
-        f(rows_[index]);
+        const OutputRowView view = ViewLocked(index);
+        f(view);
         return true;
     }
 
@@ -69,10 +70,25 @@ public:
     void RemoveListener(OutputListener* listener);
 
 private:
+    // Rows keep their text in one shared buffer: no allocation per row.
+    struct StoredRow {
+        size_t offset;
+        uint32_t length;
+        int32_t kind;
+        int32_t indent;
+    };
+
     void NotifyPendingLocked();
+    OutputRowView ViewLocked(size_t index) const {
+        const StoredRow& r = rows_[index];
+        return OutputRowView(std::u16string_view(text_.data() + r.offset, r.length), r.kind,
+                             ImageForRow(r.kind, r.indent), r.indent);
+    }
 
     mutable std::mutex mutex_;
-    std::vector<OutputRow> rows_;
+    std::vector<StoredRow> rows_;
+    std::vector<char16_t> text_;
+    std::vector<OutputRowView> views_;  // scratch for notifications
     std::vector<OutputListener*> listeners_;
     int batchDepth_ = 0;
     size_t notified_ = 0;  // rows already announced to listeners

@@ -36,14 +36,12 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 struct ParsedFile {
     std::vector<std::string> lines;
     bool crlf = false;
-    bool exists = false;
 };
 
 ParsedFile ReadLines(const std::string& path) {
     ParsedFile file;
     std::ifstream in(path, std::ios::binary);
     if (!in) return file;
-    file.exists = true;
     std::string data;
     data.resize(kMaxProfileBytes);
     in.read(data.data(), static_cast<std::streamsize>(data.size()));
@@ -198,7 +196,10 @@ bool IniProfile::WriteProfileString(std::u16string_view section, std::u16string_
             file.lines.insert(file.lines.begin() + sectionEnd, newLine);
         } else {
             if (!file.lines.empty() && file.lines.back().empty()) file.lines.pop_back();
-            file.lines.push_back("[" + Utf16ToUtf8(section) + "]");
+            std::string header(1, '[');
+            header += Utf16ToUtf8(section);
+            header += ']';
+            file.lines.push_back(std::move(header));
             file.lines.push_back(newLine);
         }
     }

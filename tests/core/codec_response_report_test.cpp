@@ -337,7 +337,7 @@ TEST(ReportResponse, ArrivesAsOneBatch) {
     struct Counter : OutputListener {
         int appends = 0;
         size_t rows = 0;
-        void RowsAppended(int, std::span<const OutputRow> r) override {
+        void RowsAppended(int, std::span<const OutputRowView> r) override {
             ++appends;
             rows += r.size();
         }

@@ -14,7 +14,7 @@ struct RecordingListener : OutputListener {
     std::vector<std::pair<int, size_t>> appends;
     int clears = 0;
     std::vector<int> visible;
-    void RowsAppended(int first, std::span<const OutputRow> rows) override { appends.emplace_back(first, rows.size()); }
+    void RowsAppended(int first, std::span<const OutputRowView> rows) override { appends.emplace_back(first, rows.size()); }
     void Cleared() override { ++clears; }
     void MakeVisible(int row) override { visible.push_back(row); }
 };

@@ -60,8 +60,8 @@ class RowTrigger : public OutputListener {
 public:
     RowTrigger(std::u16string prefix, std::function<void()> action)
         : prefix_(std::move(prefix)), action_(std::move(action)) {}
-    void RowsAppended(int, std::span<const OutputRow> rows) override {
-        for (const OutputRow& r : rows) {
+    void RowsAppended(int, std::span<const OutputRowView> rows) override {
+        for (const OutputRowView& r : rows) {
             if (!fired_ && r.text.rfind(prefix_, 0) == 0) {
                 fired_ = true;
                 action_();

@@ -13,14 +13,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int errors = 0;
     const size_t rows = log.Size();
     for (size_t i = 0; i < rows; ++i) {
-        log.WithRow(i, [&](const vexor::OutputRow& row) {
+        log.WithRow(i, [&](const vexor::OutputRowView& row) {
             if (row.kind == vexor::LogError) ++errors;
             if (row.text.find(u'\n') != std::u16string::npos) std::abort();
         });
     }
     if (errors > 1) std::abort();
     if (errors == 1) {
-        log.WithRow(rows - 1, [](const vexor::OutputRow& row) {
+        log.WithRow(rows - 1, [](const vexor::OutputRowView& row) {
             if (row.kind != vexor::LogError) std::abort();
         });
     }
