@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps bench-deps build run test test-plain test-asan test-tsan test-fuzz bench fuzz clean
+.PHONY: all deps test-deps bench-deps build run install package test test-plain test-asan test-tsan test-fuzz bench fuzz clean
 
 all: build
 
@@ -28,6 +28,16 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	$(BUILD)/bin/vexor
+
+# `make install` puts the programs, the menu entry, the icons and the manual page under PREFIX
+# (DESTDIR, if set, is put in front). `make package` builds $(BUILD)/vexor_<version>_<arch>.deb.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	scripts/install-deps package
+	cd $(BUILD) && cpack -G DEB
 
 # The core and end-to-end tests under AddressSanitizer and UndefinedBehaviorSanitizer, the core
 # tests under ThreadSanitizer, the fuzz targets (corpus replay and a short run), then the plain
