@@ -1,6 +1,7 @@
 #include "app/server_list_view.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -66,6 +67,18 @@ void CServerListView::ClearSelectedRow() {
 
 void CServerListView::ClearCurrentRow() {
     if (selectionModel()) selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void CServerListView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex current = currentIndex();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && model_ && current.isValid()) {
+        const QModelIndex box = model_->index(current.row(), 0);
+        const bool ticked = box.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        model_->setData(box, ticked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 void CServerListView::FitColumns() {

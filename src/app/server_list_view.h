@@ -29,6 +29,10 @@ public:
     // The text colour of a custom server's row.
     QColor CustomColor() const;
 
+protected:
+    // Space ticks or unticks the focused row, whichever column holds the focus.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     CServerListModel* model_ = nullptr;
 };

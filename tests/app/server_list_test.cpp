@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <condition_variable>
@@ -128,6 +130,16 @@ class TestServerList : public QObject {
     void ClickRow(int row) {
         const QRect r = dialog_->serverList->visualRect(Model()->index(row, 1));
         QTest::mouseClick(dialog_->serverList->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    // Clicks a row's check box.
+    void ClickCheckBox(int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(dialog_->serverList);
+        option.rect = dialog_->serverList->visualRect(Model()->index(row, 0));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box = dialog_->serverList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                                      dialog_->serverList);
+        QTest::mouseClick(dialog_->serverList->viewport(), Qt::LeftButton, {}, box.center());
     }
     void AddThroughDialog(const QString& text) {
         OnAddressDialog([text](CDnsAddressDialog* d) {
@@ -267,7 +279,13 @@ private slots:
         Open({QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.2"), QStringLiteral("192.0.2.3")});
         const QString a = QStringLiteral("192.0.2.1"), b = QStringLiteral("192.0.2.2"), c = QStringLiteral("192.0.2.3");
         QCOMPARE(Buttons(), QStringLiteral("---"));
-        SetTicked(1, false);  // b
+        ClickRow(1);
+        QTest::keyClick(dialog_->serverList, Qt::Key_Space);  // the user unticks b
+        QVERIFY(!dialog_->impl.Servers().Row(1).checked);
+        ClickCheckBox(2);
+        QVERIFY(!dialog_->impl.Servers().Row(2).checked);
+        ClickCheckBox(2);
+        QVERIFY(dialog_->impl.Servers().Row(2).checked);
         ClickRow(0);
         QCOMPARE(Buttons(), QStringLiteral("D-N"));
         QCOMPARE(Ticked(0), true);  // clicking the name does not touch the tick
