@@ -167,9 +167,9 @@ private slots:
         QVERIFY(!image.isNull());
         QCOMPARE(image.size(), QSize(270, 130));
         // Known pixels: the sky's top and bottom rows (rows are stored bottom-up), a node, a dot.
-        QCOMPARE(image.pixelColor(0, 0), QColor(51, 42, 51));
-        QCOMPARE(image.pixelColor(0, 129), QColor(0, 42, 102));
-        QCOMPARE(image.pixelColor(44, 62), QColor(255, 170, 51));
+        QCOMPARE(image.pixelColor(0, 0), QColor(8, 20, 48));
+        QCOMPARE(image.pixelColor(0, 129), QColor(18, 60, 128));
+        QCOMPARE(image.pixelColor(44, 62), QColor(255, 191, 64));
         QCOMPARE(image.pixelColor(135, 65), QColor(255, 255, 255));
     }
 
