@@ -1,7 +1,5 @@
 #include "app/main_dialog_impl.h"
 
-#include <arpa/inet.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -12,9 +10,9 @@
 #include "app/dns_address_dialog.h"
 #include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
+#include "app/query_type_table.h"
 #include "app/server_list_model.h"
 #include "app/server_list_view.h"
-#include "app/query_type_table.h"
 #include "codec/type_names.h"
 #include "servers/adapter_servers.h"
 

@@ -12,7 +12,6 @@ QVariant CServerListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= servers_.Count()) return {};
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             // Plain text only: a host name comes from a DNS reply.
             return QString::fromStdU16String(servers_.DisplayText(index.row(), index.column()));
         case Qt::CheckStateRole:
