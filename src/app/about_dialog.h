@@ -23,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const QPixmap& picture_;
+    QPixmap picture_;  // shares the dialog's picture (implicitly shared)
 };
 
 // The About box: icon, name, version, notice, the terms and e-mail links, "OK", the picture.
