@@ -39,7 +39,6 @@ CDnsAddressDialog::CDnsAddressDialog(QWidget* parent) : QDialog(parent) {
     cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton->setObjectName(QStringLiteral("id2"));
     cancelButton->setGeometry(MapDialogRect(u, 147, 45, 50, 14));
-    cancelButton->setAutoDefault(false);
 
     setTabOrder(edit, okButton);
     setTabOrder(okButton, cancelButton);
