@@ -15,9 +15,9 @@ namespace vexor {
 // line shows what could be read and the reader is failed too.
 size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position);
 
-// The record line alone, appended to `rows` (after a line feed when `rows` is not empty), for
-// writers that hand a whole run of LogData rows to the log at once. Same result and failures;
-// `rows` is left as it was when the record itself cannot be read.
-size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows);
+// The record line alone, appended to `rows` (after a line feed when `rows` holds more than its
+// first `partStart` characters), for writers that hand a whole run of LogData rows to the log at
+// once. Same result and failures; `rows` is left as it was when the record itself cannot be read.
+size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows, size_t partStart = 0);
 
 }  // namespace vexor

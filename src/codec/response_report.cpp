@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "codec/name_decoding.h"
 #include "codec/record_data.h"
@@ -65,17 +66,66 @@ bool SkipQuestions(WireReader& reply, uint16_t questions, size_t& pos) {
     return true;
 }
 
-// Working text reused by the reports of one thread, so that a report allocates only its rows.
-std::u16string& ScratchText() {
-    thread_local std::u16string text;
-    if (text.capacity() > 65536) std::u16string().swap(text);  // after a huge report
-    text.clear();
-    return text;
-}
+// The rows of one report, gathered in one text and handed to the log in one call at the end:
+// the log is locked once per report, not once per row. The storage is reused by the reports of
+// one thread, so a report allocates nothing once it has warmed up.
+class ReportRows {
+public:
+    ReportRows() : text_(Storage().text), marks_(Storage().marks), parts_(Storage().parts) {
+        text_.clear();
+        marks_.clear();
+    }
+
+    std::u16string& Text() { return text_; }
+    // Starts a part: its text is what is appended to Text() until the next Start.
+    size_t Start(LogKind kind, int32_t indent) {
+        marks_.push_back(Mark{kind, indent, text_.size()});
+        return text_.size();
+    }
+    void Add(LogKind kind, int32_t indent, std::u16string_view text) {
+        Start(kind, indent);
+        text_.append(text);
+    }
+    void DropEmptyLast() {
+        if (!marks_.empty() && marks_.back().begin == text_.size()) marks_.pop_back();
+    }
+    void Flush(OutputLog& log) {
+        parts_.clear();
+        for (size_t i = 0; i < marks_.size(); ++i) {
+            const size_t end = i + 1 < marks_.size() ? marks_[i + 1].begin : text_.size();
+            parts_.push_back(OutputPart{marks_[i].kind, marks_[i].indent,
+                                        std::u16string_view(text_).substr(marks_[i].begin, end - marks_[i].begin)});
+        }
+        log.AddParts(parts_);
+        marks_.clear();
+        text_.clear();
+    }
+
+private:
+    struct Mark {
+        LogKind kind;
+        int32_t indent;
+        size_t begin;
+    };
+    struct Scratch {
+        std::u16string text;
+        std::vector<Mark> marks;
+        std::vector<OutputPart> parts;
+    };
+    static Scratch& Storage() {
+        thread_local Scratch scratch;
+        if (scratch.text.capacity() > 65536) std::u16string().swap(scratch.text);  // after a huge report
+        return scratch;
+    }
+
+    std::u16string& text_;
+    std::vector<Mark>& marks_;
+    std::vector<OutputPart>& parts_;
+};
 
 }  // namespace
 
-size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows) {
+size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows, size_t partStart) {
     char16_t owner[kNameChars];
     size_t ownerChars = 0;
     const size_t n = DecodeName(reply, position, owner, kNameChars, &ownerChars);
@@ -95,7 +145,7 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     }
 
     // "%s<20>%s<05>%s<05>%d<06>%s"; the TTL is shown as the unsigned 32-bit field it is.
-    if (!rows.empty()) rows.push_back(u'\n');
+    if (rows.size() > partStart) rows.push_back(u'\n');
     rows.append(owner, ownerChars);
     rows.append(u"<20>"sv);
     const char16_t* className = ClassName(klass);
@@ -117,17 +167,22 @@ size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position) {
     return n;
 }
 
-// Rows of the same kind and indent that follow each other go to the log in one AddText call
-// (split there at the line feeds): the rows are the same, the log is locked far less often.
+// The whole report goes to the log in one call (see ReportRows), under the output lock and as
+// one batch.
 void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     std::lock_guard<std::mutex> lock(OutputLock());
     OutputBatch batch(log);
     WireReader reply(replyBytes, length);
-    std::u16string& text = ScratchText();
+    ReportRows rows;
+    std::u16string& text = rows.Text();
+    auto broken = [&](size_t at) {
+        rows.Flush(log);
+        ReportBroken(log, at, length);
+    };
 
-    log.AddText(LogBlank, {}, 0);
+    rows.Add(LogBlank, 0, {});
     if (!reply.Has(0, kHeaderSize)) {
-        ReportBroken(log, 0, length);
+        broken(0);
         return;
     }
     const uint8_t flags = reply.U8(2);
@@ -135,32 +190,30 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     const uint16_t counts[4] = {reply.U16(4), reply.U16(6), reply.U16(8), reply.U16(10)};
     const unsigned rcode = codes & 0x0F;
 
+    rows.Start(LogData, 0);
     text.append(u"Response Code ["sv);
     AppendNumber(text, rcode);
     text.append(u"]: "sv);
     text.append(ResponseCodeText(rcode));
-    log.AddText(LogData, text, 0);
-    log.AddText(LogHeading, u"The Response Contains:"sv, 0);
-    text.clear();
+    rows.Add(LogHeading, 0, u"The Response Contains:"sv);
+    rows.Start(LogData, 0);
     text.append(u"Authoritative Answer: "sv).append(YesNo(flags & 0x04));
     text.append(u"\nRecursion Available: "sv).append(YesNo(codes & 0x80));
     text.append(u"\nTruncation: "sv).append(YesNo(flags & 0x02));
-    log.AddText(LogData, text, 0);
     // "\t%d Questions" and the three others: the leading TAB indents them one level.
     static constexpr std::u16string_view kCountNames[4] = {u" Questions"sv, u" Answers"sv, u" Name Servers"sv,
                                                            u" Additionals"sv};
-    text.clear();
+    rows.Start(LogData, 1);
     for (int i = 0; i < 4; ++i) {
         text.append(i == 0 ? u"\t"sv : u"\n\t"sv);
         AppendNumber(text, counts[i]);
         text.append(kCountNames[i]);
     }
-    log.AddText(LogData, text, 1);
-    log.AddText(LogBlank, {}, 0);
+    rows.Add(LogBlank, 0, {});
 
     size_t pos = 0;
     if (!SkipQuestions(reply, counts[0], pos)) {
-        ReportBroken(log, pos, length);
+        broken(pos);
         return;
     }
 
@@ -169,25 +222,24 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     for (int section = 0; section < 3; ++section) {
         const uint16_t count = counts[section + 1];
         if (count == 0) continue;
-        text.clear();
+        rows.Start(LogData, 0);
         text.append(kSectionTitles[section]);
         AppendNumber(text, count);
-        log.AddText(LogData, text, 0);
-        log.AddText(LogHeading, u"Name<20>Class<05>Type<05>TTL<06>Data"sv, 0);
-        text.clear();
+        rows.Add(LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"sv);
+        const size_t partStart = rows.Start(LogData, 0);
         for (unsigned i = 0; i < count; ++i) {
             const size_t start = pos;
-            pos += AppendRecordLine(reply, pos, text);
+            pos += AppendRecordLine(reply, pos, text, partStart);
             if (reply.Failed()) {
                 // What could be read, then one row about the rest.
-                if (!text.empty()) log.AddText(LogData, text, 0);
-                ReportBroken(log, start, length);
+                rows.DropEmptyLast();  // a run with no record line read gives no empty row
+                broken(start);
                 return;
             }
         }
-        log.AddText(LogData, text, 0);
-        log.AddText(LogBlank, {}, 0);
+        rows.Add(LogBlank, 0, {});
     }
+    rows.Flush(log);
 }
 
 }  // namespace vexor

@@ -43,9 +43,7 @@ const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
 
 }  // namespace
 
-int OutputLog::AddText(LogKind kind, std::u16string_view text, int32_t indent) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int first = static_cast<int>(rows_.size());
+void OutputLog::AppendLocked(LogKind kind, std::u16string_view text, int32_t indent) {
     const size_t base = text_.size();
     text_.insert(text_.end(), text.begin(), text.end());
     const char16_t* begin = text.data();
@@ -58,6 +56,20 @@ int OutputLog::AddText(LogKind kind, std::u16string_view text, int32_t indent) {
         if (p == end) break;
         start = p + 1;
     }
+}
+
+int OutputLog::AddText(LogKind kind, std::u16string_view text, int32_t indent) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int first = static_cast<int>(rows_.size());
+    AppendLocked(kind, text, indent);
+    if (batchDepth_ == 0) NotifyPendingLocked();
+    return first;
+}
+
+int OutputLog::AddParts(std::span<const OutputPart> parts) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const int first = static_cast<int>(rows_.size());
+    for (const OutputPart& part : parts) AppendLocked(part.kind, part.text, part.indent);
     if (batchDepth_ == 0) NotifyPendingLocked();
     return first;
 }

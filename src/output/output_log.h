@@ -26,6 +26,14 @@ public:
     virtual void MakeVisible(int /*row*/) {}
 };
 
+// Text for rows of one kind and indent, split at its line feeds; for writers that hand many rows
+// to the log at once.
+struct OutputPart {
+    LogKind kind;
+    int32_t indent;
+    std::u16string_view text;
+};
+
 // The append-only output log. Rows may be appended from any thread while others read them.
 class OutputLog {
 public:
@@ -44,6 +52,8 @@ public:
     int AddOutputArgs(LogKind kind, const char16_t* format, std::span<const FormatArg> args);
     // Appends already formatted text (split at line feeds) with the given indent.
     int AddText(LogKind kind, std::u16string_view text, int32_t indent);
+    // Appends every part in order under one lock; returns the index of the first row written.
+    int AddParts(std::span<const OutputPart> parts);
 
     // Changes made between BeginBatch and the matching EndBatch reach listeners as one append.
     void BeginBatch();
@@ -79,6 +89,7 @@ private:
     };
 
     void NotifyPendingLocked();
+    void AppendLocked(LogKind kind, std::u16string_view text, int32_t indent);
     OutputRowView ViewLocked(size_t index) const {
         const StoredRow& r = rows_[index];
         return OutputRowView(std::u16string_view(text_.data() + r.offset, r.length), r.kind,
