@@ -49,7 +49,12 @@ std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
     return value;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) {
+    std::string out(1, '\'');
+    out += s;
+    out += '\'';
+    return out;
+}
 
 }  // namespace
 

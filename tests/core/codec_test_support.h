@@ -39,8 +39,10 @@ inline Bytes Name(std::string_view dotted) { return Cat({Labels(dotted), {0}}); 
 
 // A character-string: length byte and bytes.
 inline Bytes Str(std::string_view text) {
-    Bytes out{static_cast<uint8_t>(text.size())};
-    out.insert(out.end(), text.begin(), text.end());
+    Bytes out;
+    out.reserve(text.size() + 1);
+    out.push_back(static_cast<uint8_t>(text.size()));
+    for (char c : text) out.push_back(static_cast<uint8_t>(c));
     return out;
 }
 
