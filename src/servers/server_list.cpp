@@ -3,22 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include "codec/value_formatting.h"
 #include "servers/ipv4_address.h"
 
 namespace vexor {
 
 namespace {
-
-std::u16string AddressText(const sockaddr_in& address) {
-    const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
-    std::u16string out;
-    for (int i = 0; i < 4; ++i) {
-        if (i) out.push_back(u'.');
-        const std::string n = std::to_string(b[i]);
-        out.append(n.begin(), n.end());
-    }
-    return out;
-}
 
 // The index of a key written as "Server%d" (without leading zeros), or -1.
 long ServerKeyIndex(const std::u16string& key) {
@@ -96,7 +86,7 @@ bool ServerList::SaveServers(IniProfile& profile) const {
         std::u16string key = u"Server";
         const std::string n = std::to_string(k++);
         key.append(n.begin(), n.end());
-        ok = profile.WriteProfileString(kCustomServersSection, key, AddressText(row.entry->address)) && ok;
+        ok = profile.WriteProfileString(kCustomServersSection, key, FormatIPv4(row.entry->address.sin_addr.s_addr)) && ok;
     }
     ok = profile.WriteProfileInt(kCustomServersSection, u"Count", k) && ok;
     return ok;
@@ -149,7 +139,7 @@ void ServerList::Select(int index) {
 std::u16string ServerList::DisplayText(int index, int column) const {
     if (index < 0 || index >= Count()) return {};
     const ServerEntry& entry = *rows_[static_cast<size_t>(index)].entry;
-    if (column == 0) return AddressText(entry.address);
+    if (column == 0) return FormatIPv4(entry.address.sin_addr.s_addr);
     if (column == 1) {
         std::u16string name = entry.Name();
         return name.empty() ? std::u16string(u"Unknow") : name;
