@@ -63,11 +63,7 @@ void CAboutPictureCtrl::paintEvent(QPaintEvent* event) {
 CAboutDlg::CAboutDlg(QWidget* parent, UrlOpener opener) : QDialog(parent), opener_(std::move(opener)) {
     InitVexorResources();
     if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    setWindowTitle(QStringLiteral("About Vexor"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    const DialogBaseUnits u = BaseUnitsFor(font());
-    setFixedSize(MapDialogRect(u, 0, 0, 223, 188).size());
+    const DialogBaseUnits u = SetUpModalFrame(*this, QStringLiteral("About Vexor"), 223, 188);
 
     // A static icon takes the icon's own size at its corner; 32 is the standard icon size.
     iconLabel = new QLabel(this);

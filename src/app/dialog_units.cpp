@@ -1,5 +1,6 @@
 #include "app/dialog_units.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 
 namespace vexor::app {
@@ -31,6 +32,15 @@ int MapDialogY(const DialogBaseUnits& units, int y) { return MulDiv(y, units.y, 
 
 QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int w, int h) {
     return QRect(MapDialogX(units, x), MapDialogY(units, y), MapDialogX(units, w), MapDialogY(units, h));
+}
+
+DialogBaseUnits SetUpModalFrame(QDialog& dialog, const QString& caption, int width, int height) {
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint);
+    const DialogBaseUnits units = BaseUnitsFor(dialog.font());
+    dialog.setFixedSize(MapDialogRect(units, 0, 0, width, height).size());
+    return units;
 }
 
 }  // namespace vexor::app

@@ -1,6 +1,9 @@
 #pragma once
 #include <QFont>
 #include <QRect>
+#include <QString>
+
+class QDialog;
 
 namespace vexor::app {
 
@@ -16,5 +19,9 @@ DialogBaseUnits BaseUnitsFor(const QFont& font);
 QRect MapDialogRect(const DialogBaseUnits& units, int x, int y, int w, int h);
 int MapDialogX(const DialogBaseUnits& units, int x);
 int MapDialogY(const DialogBaseUnits& units, int y);
+
+// Gives a modal dialog its caption, a frame with a close box but no sizing, and the fixed size
+// of its template (in dialog units of the dialog's font); returns those units for the controls.
+DialogBaseUnits SetUpModalFrame(QDialog& dialog, const QString& caption, int width, int height);
 
 }  // namespace vexor::app

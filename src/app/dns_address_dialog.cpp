@@ -14,12 +14,8 @@
 namespace vexor::app {
 
 CDnsAddressDialog::CDnsAddressDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Add TCP/IP DNS Server"));
     setObjectName(QStringLiteral("id137"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    const DialogBaseUnits u = BaseUnitsFor(font());
-    setFixedSize(MapDialogRect(u, 0, 0, 205, 66).size());
+    const DialogBaseUnits u = SetUpModalFrame(*this, QStringLiteral("Add TCP/IP DNS Server"), 205, 66);
 
     auto* label = new QLabel(QStringLiteral("IPv4 Address:"), this);
     label->setGeometry(MapDialogRect(u, 7, 7, 46, 8));

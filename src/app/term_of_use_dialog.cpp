@@ -35,11 +35,7 @@ const QString& TermsOfUseText() {
 }
 
 CTermOfUseDialog::CTermOfUseDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Term of Use"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    const DialogBaseUnits u = BaseUnitsFor(font());
-    setFixedSize(MapDialogRect(u, 0, 0, 309, 177).size());
+    const DialogBaseUnits u = SetUpModalFrame(*this, QStringLiteral("Term of Use"), 309, 177);
 
     termsEdit = new QPlainTextEdit(this);
     termsEdit->setObjectName(QStringLiteral("id1022"));

@@ -5,7 +5,7 @@
 
 #include "codec/name_decoding.h"
 #include "codec/value_formatting.h"
-#include "codec/text_append.h"
+#include "output/decimal.h"
 
 namespace vexor {
 
@@ -40,7 +40,7 @@ size_t AppendCharString(RecordData& r, size_t position) {
 
 void AppendSeconds(RecordData& r, std::u16string_view label, uint32_t value) {
     r.out.append(label);
-    AppendNumber(r.out, value);
+    AppendDecimal(r.out, value);
     r.out.append(u" <");
     AppendDuration(r.out, value);
     r.out.push_back(u'>');
@@ -76,7 +76,7 @@ bool StepZoneAuthority(RecordData& r) {
     pos += used;
     r.out.append(kNextLine);
     r.out.append(u"Serial No: ");
-    AppendNumber(r.out, r.message.U32(pos));
+    AppendDecimal(r.out, r.message.U32(pos));
     r.out.append(kNextLine);
     AppendSeconds(r, u"Refresh: ", r.message.U32(pos + 4));
     r.out.append(kNextLine);
@@ -99,7 +99,7 @@ bool StepMailExchanger(RecordData& r) {
     r.out.append(u"Preference: ");
     const int16_t preference = static_cast<int16_t>(r.message.U16(r.rdata));
     if (preference < 0) r.out.push_back(u'-');
-    AppendNumber(r.out, preference < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(preference))
+    AppendDecimal(r.out, preference < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(preference))
                                        : static_cast<uint32_t>(preference));
     r.out.append(u", Mail Exchanger: ");
     AppendName(r, r.rdata + 2);
@@ -192,17 +192,17 @@ bool StepServiceLocation(RecordData& r) {
     AppendName(r, r.rdata + 6);
     r.out.append(kNextLine);
     r.out.append(u"Port: ");
-    AppendNumber(r.out, port);
+    AppendDecimal(r.out, port);
     r.out.append(u", Priority: ");
-    AppendNumber(r.out, priority);
+    AppendDecimal(r.out, priority);
     r.out.append(u", Weight: ");
-    AppendNumber(r.out, weight);
+    AppendDecimal(r.out, weight);
     return true;
 }
 
 bool StepUnsupported(RecordData& r) {
     r.out.push_back(u'<');
-    AppendNumber(r.out, r.length);
+    AppendDecimal(r.out, r.length);
     r.out.append(u" bytes : Unsupported Type>");
     return true;
 }

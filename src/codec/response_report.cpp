@@ -7,7 +7,7 @@
 #include "codec/name_decoding.h"
 #include "codec/record_data.h"
 #include "codec/record_report.h"
-#include "codec/text_append.h"
+#include "output/decimal.h"
 #include "codec/type_names.h"
 #include "codec/wire_reader.h"
 
@@ -154,7 +154,7 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     const char16_t* typeName = TypeName(type);
     rows.append(typeName != nullptr ? typeName : u"?");
     rows.append(u"<05>"sv);
-    AppendNumber(rows, ttl);
+    AppendDecimal(rows, ttl);
     rows.append(u"<06>"sv);
     AppendRecordData(type, reply, rdata, rdLength, rows);
     return n + 10 + rdLength;
@@ -192,7 +192,7 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
 
     rows.Start(LogData, 0);
     text.append(u"Response Code ["sv);
-    AppendNumber(text, rcode);
+    AppendDecimal(text, rcode);
     text.append(u"]: "sv);
     text.append(ResponseCodeText(rcode));
     rows.Add(LogHeading, 0, u"The Response Contains:"sv);
@@ -206,7 +206,7 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     rows.Start(LogData, 1);
     for (int i = 0; i < 4; ++i) {
         text.append(i == 0 ? u"\t"sv : u"\n\t"sv);
-        AppendNumber(text, counts[i]);
+        AppendDecimal(text, counts[i]);
         text.append(kCountNames[i]);
     }
     rows.Add(LogBlank, 0, {});
@@ -224,7 +224,7 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
         if (count == 0) continue;
         rows.Start(LogData, 0);
         text.append(kSectionTitles[section]);
-        AppendNumber(text, count);
+        AppendDecimal(text, count);
         rows.Add(LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"sv);
         const size_t partStart = rows.Start(LogData, 0);
         for (unsigned i = 0; i < count; ++i) {

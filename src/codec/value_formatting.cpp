@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "codec/text_append.h"
+#include "output/decimal.h"
 
 namespace vexor {
 
@@ -11,7 +11,7 @@ void AppendIPv4(std::u16string& out, const uint8_t bytes[4]) {
     char16_t* p = text;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) *p++ = u'.';
-        p = WriteNumber(p, bytes[i]);
+        p = WriteDecimal(p, bytes[i]);
     }
     out.append(text, static_cast<size_t>(p - text));
 }
@@ -43,7 +43,7 @@ void AppendDuration(std::u16string& out, uint32_t seconds) {
     for (int i = 0; i < 4; ++i) {
         if (parts[i] == 0) continue;
         if (!first) out.append(u", ");
-        AppendNumber(out, parts[i]);
+        AppendDecimal(out, parts[i]);
         out.push_back(kUnits[i]);
         first = false;
     }
@@ -71,7 +71,7 @@ void AppendProtocolName(std::u16string& out, uint8_t protocol) {
     case 2: out.append(u"IGMP"); break;
     case 6: out.append(u"TCP"); break;
     case 17: out.append(u"UDP"); break;
-    default: AppendNumber(out, protocol); break;
+    default: AppendDecimal(out, protocol); break;
     }
 }
 

@@ -1,19 +1,9 @@
 #include "output/format.h"
 
+#include "output/decimal.h"
 #include "output/text_encoding.h"
 
 namespace vexor {
-
-void AppendDecimal(std::u16string& out, uint64_t value, int width, bool zeroPad) {
-    char16_t digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (int i = n; i < width; ++i) out.push_back(zeroPad ? u'0' : u' ');
-    while (n > 0) out.push_back(digits[--n]);
-}
 
 namespace {
 
@@ -29,19 +19,19 @@ void AppendHex(std::u16string& out, uint64_t value, int width, bool zeroPad) {
     while (n > 0) out.push_back(digits[--n]);
 }
 
-void AppendSigned(std::u16string& out, int64_t value, int width, bool zeroPad) {
+void AppendSigned(std::u16string& out, int32_t value, int width, bool zeroPad) {
     if (value >= 0) {
-        AppendDecimal(out, static_cast<uint64_t>(value), width, zeroPad);
+        AppendDecimal(out, static_cast<uint32_t>(value), width, zeroPad);
         return;
     }
-    const uint64_t magnitude = 0 - static_cast<uint64_t>(value);
+    const uint32_t magnitude = 0u - static_cast<uint32_t>(value);
     if (zeroPad) {
         out.push_back(u'-');
         AppendDecimal(out, magnitude, width > 0 ? width - 1 : 0, true);
         return;
     }
     std::u16string tmp(u"-");
-    AppendDecimal(tmp, magnitude);
+    AppendDecimal(tmp, magnitude, 0, false);
     for (int i = static_cast<int>(tmp.size()); i < width; ++i) out.push_back(u' ');
     out += tmp;
 }
@@ -93,7 +83,7 @@ void FormatAppend(std::u16string& out, std::u16string_view format, std::span<con
         case u'S':
             if (arg.type == FormatArg::Type::Wide) out.append(arg.wide);
             else if (arg.type == FormatArg::Type::Narrow) AppendUtf8AsUtf16(out, arg.narrow);
-            else AppendSigned(out, arg.number, 0, false);
+            else AppendSigned(out, static_cast<int32_t>(arg.number), 0, false);
             break;
         case u'd':
             if (arg.type == FormatArg::Type::Signed || arg.type == FormatArg::Type::Unsigned)

@@ -41,7 +41,4 @@ std::u16string Format(std::u16string_view format, const Args&... args) {
     return out;
 }
 
-// Appends an unsigned number in decimal without going through streams.
-void AppendDecimal(std::u16string& out, uint64_t value, int width = 0, bool zeroPad = false);
-
 }  // namespace vexor

@@ -26,12 +26,6 @@ std::u16string Trim(std::u16string_view s) {
 
 char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 struct ParsedFile {
     std::vector<std::string> lines;
@@ -116,6 +110,13 @@ bool WriteWhole(const std::string& path, const std::string& data) {
 
 }  // namespace
 
+bool ProfileNamesMatch(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
 int ParseProfileInt(std::u16string_view value) {
     size_t p = 0;
     bool negative = false;
@@ -142,13 +143,13 @@ std::vector<std::pair<std::u16string, std::u16string>> IniProfile::ReadSection(s
     for (const std::string& line : file.lines) {
         std::u16string name, key, value;
         if (SectionOf(line, name)) {
-            inside = SameName(name, section);
+            inside = ProfileNamesMatch(name, section);
             continue;
         }
         if (!inside || !KeyOf(line, key, value)) continue;
         bool seen = false;
         for (const auto& kv : out)
-            if (SameName(kv.first, key)) { seen = true; break; }
+            if (ProfileNamesMatch(kv.first, key)) { seen = true; break; }
         if (!seen) out.emplace_back(std::move(key), std::move(value));
     }
     return out;
@@ -157,13 +158,13 @@ std::vector<std::pair<std::u16string, std::u16string>> IniProfile::ReadSection(s
 std::u16string IniProfile::GetProfileString(std::u16string_view section, std::u16string_view key,
                                             std::u16string_view def) const {
     for (auto& kv : ReadSection(section))
-        if (SameName(kv.first, key)) return kv.second;
+        if (ProfileNamesMatch(kv.first, key)) return kv.second;
     return std::u16string(def);
 }
 
 int IniProfile::GetProfileInt(std::u16string_view section, std::u16string_view key, int def) const {
     for (auto& kv : ReadSection(section))
-        if (SameName(kv.first, key)) return ParseProfileInt(kv.second);
+        if (ProfileNamesMatch(kv.first, key)) return ParseProfileInt(kv.second);
     return def;
 }
 
@@ -177,13 +178,13 @@ bool IniProfile::WriteProfileString(std::u16string_view section, std::u16string_
         std::u16string name, k, v;
         if (SectionOf(file.lines[i], name)) {
             if (inside) break;
-            inside = SameName(name, section);
+            inside = ProfileNamesMatch(name, section);
             if (inside) sectionEnd = static_cast<long>(i) + 1;
             continue;
         }
         if (!inside) continue;
         if (KeyOf(file.lines[i], k, v)) {
-            if (SameName(k, key)) {
+            if (ProfileNamesMatch(k, key)) {
                 file.lines[i] = newLine;
                 replaced = true;
                 break;

@@ -30,6 +30,9 @@ private:
     std::string path_;
 };
 
+// Section and key names match without regard to case.
+bool ProfileNamesMatch(std::u16string_view a, std::u16string_view b);
+
 // The leading integer of a profile value, as GetProfileInt reads it.
 int ParseProfileInt(std::u16string_view value);
 

@@ -12,13 +12,9 @@ namespace {
 
 // The index of a key written as "Server%d" (without leading zeros), or -1.
 long ServerKeyIndex(const std::u16string& key) {
-    static constexpr std::u16string_view prefix = u"server";
+    static constexpr std::u16string_view prefix = u"Server";
     if (key.size() <= prefix.size() || key.size() > prefix.size() + 10) return -1;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char16_t c = key[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        if (c != prefix[i]) return -1;
-    }
+    if (!ProfileNamesMatch(std::u16string_view(key).substr(0, prefix.size()), prefix)) return -1;
     const std::u16string_view digits = std::u16string_view(key).substr(prefix.size());
     if (digits.size() > 1 && digits[0] == u'0') return -1;
     long value = 0;
@@ -56,14 +52,9 @@ void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const I
     const auto keys = profile.ReadSection(kCustomServersSection);
     int count = 0;
     for (const auto& kv : keys) {
-        if (kv.first.size() == 5) {
-            std::u16string k = kv.first;
-            for (auto& c : k)
-                if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-            if (k == u"count") {
-                count = ParseProfileInt(kv.second);
-                break;
-            }
+        if (ProfileNamesMatch(kv.first, u"Count")) {
+            count = ParseProfileInt(kv.second);
+            break;
         }
     }
     if (count <= 0) return;

@@ -12,8 +12,9 @@ inline constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 }  // namespace detail
 
-// Writes the unsigned decimal of value at dest; returns the position after the digits.
-inline char16_t* WriteNumber(char16_t* dest, uint32_t value) {
+// Writes the unsigned decimal of value at dest (room for 10 characters); returns the position
+// after the digits.
+inline char16_t* WriteDecimal(char16_t* dest, uint32_t value) {
     char16_t digits[10];
     char16_t* const end = digits + 10;
     char16_t* p = end;
@@ -33,10 +34,18 @@ inline char16_t* WriteNumber(char16_t* dest, uint32_t value) {
     return dest;
 }
 
-// Unsigned decimal, appended in one piece (the report formats many small numbers per row).
-inline void AppendNumber(std::u16string& out, uint32_t value) {
+// Unsigned decimal, appended in one piece (a report formats many small numbers per row).
+inline void AppendDecimal(std::u16string& out, uint32_t value) {
     char16_t digits[10];
-    out.append(digits, static_cast<size_t>(WriteNumber(digits, value) - digits));
+    out.append(digits, static_cast<size_t>(WriteDecimal(digits, value) - digits));
+}
+
+// The same, padded on the left to `width` with zeros or blanks.
+inline void AppendDecimal(std::u16string& out, uint32_t value, int width, bool zeroPad) {
+    char16_t digits[10];
+    const size_t n = static_cast<size_t>(WriteDecimal(digits, value) - digits);
+    if (width > 0 && static_cast<size_t>(width) > n) out.append(static_cast<size_t>(width) - n, zeroPad ? u'0' : u' ');
+    out.append(digits, n);
 }
 
 }  // namespace vexor
