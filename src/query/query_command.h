@@ -31,6 +31,10 @@ struct QueryRequest {
     bool recursion = true;
     bool clearOutput = false;
     bool onePerType = false;              // one message per type instead of one with every question
+    bool tcpRetry = true;                 // a truncated UDP reply is followed by the same query over TCP
+    bool tcpOnly = false;                 // every message goes over TCP, none over UDP
+    uint16_t ednsPayload = 0;             // 0: no OPT record; else the UDP payload size it offers
+    bool dnssecOk = false;                // the OPT record's DO flag (with ednsPayload only)
 };
 
 // Why a query did not start; the caller shows the matching warning.

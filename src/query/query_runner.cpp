@@ -5,9 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "codec/opt_record_writer.h"
 #include "codec/query_builder.h"
 #include "query/query_name.h"
 #include "query/query_thread.h"
+#include "query/socket_address.h"
+#include "query/tcp_query_thread.h"
 
 namespace vexor {
 
@@ -21,10 +24,11 @@ struct ServersResult {
 
 enum class WaitEnd { WorkerDone, TimedOut, Aborted };
 
+using Deadline = std::chrono::steady_clock::time_point;
+
 // Waits for the worker's end, its time-out or an abort, whichever comes first. The flags are
 // tested before the done signal, so a time-out or abort coming with the worker's end still counts.
-WaitEnd WaitForWorker(QueryControl& control, int timeoutSeconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
+WaitEnd WaitForWorker(QueryControl& control, Deadline deadline) {
     bool timedOut = false;
     std::unique_lock<std::mutex> lock(control.mutex);
     while (true) {
@@ -33,6 +37,72 @@ WaitEnd WaitForWorker(QueryControl& control, int timeoutSeconds) {
         if (control.workerDone) return WaitEnd::WorkerDone;
         if (control.wake.wait_until(lock, deadline) == std::cv_status::timeout) timedOut = true;
     }
+}
+
+struct Exchange {
+    bool succeeded = false;  // a whole reply was reported
+    bool stopQuery = false;  // an abort, or a worker thread that could not be created
+};
+
+// Runs one worker (UDP or TCP) on its own thread until it ends, the deadline passes or an abort
+// comes, and writes the command's own row for the last two. `afterRun` reads what it needs of
+// the worker once its thread has ended.
+template <typename Worker, typename AfterRun>
+Exchange RunWorker(OutputLog& log, QueryHooks& hooks, QueryControl& control, const ThreadStarter& startThread,
+                   Deadline deadline, Worker& worker, AfterRun&& afterRun) {
+    WorkerThread thread;
+    Worker* w = &worker;
+    hooks.WorkerBusy(true);
+    const bool started = worker.Valid() && (startThread ? startThread(thread, [w] { w->Run(); })
+                                                        : thread.Start([w] { w->Run(); }));
+    if (!started) {
+        hooks.WorkerBusy(false);
+        log.AddOutput(LogError, u"Failed to create the query thread");
+        return {false, true};
+    }
+
+    const WaitEnd end = WaitForWorker(control, deadline);
+    if (end != WaitEnd::WorkerDone) worker.Stop();
+    thread.Join();
+    // The worker has ended: the command's own rows cannot mix with its rows.
+    if (end == WaitEnd::TimedOut) log.AddOutput(LogError, u"DNS request timed-out");
+    if (end == WaitEnd::Aborted) log.AddOutput(LogError, u"Operation aborted");
+    afterRun(worker);
+    hooks.WorkerBusy(false);
+    return {worker.Succeeded(), control.AbortRequested()};
+}
+
+// Asks one server: over UDP, then over TCP when the reply was truncated (or over TCP alone).
+// Both exchanges share the server's deadline.
+Exchange AskServer(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, std::span<const uint8_t> message,
+                   const sockaddr_in& address, QueryControl& control, const ThreadStarter& startThread) {
+    auto workerDone = [&control] {
+        std::lock_guard<std::mutex> lock(control.mutex);
+        control.workerDone = true;
+        control.wake.notify_all();
+    };
+    auto resetDone = [&control] {
+        std::lock_guard<std::mutex> lock(control.mutex);
+        control.workerDone = false;
+    };
+    const int timeoutSeconds = hooks.TimeoutSeconds();
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
+    const SocketAddress server = MakeSocketAddress(address);
+
+    bool truncated = false;
+    if (!request.tcpOnly) {
+        resetDone();
+        CQueryThread udp(log, message, address, workerDone);
+        if (request.ednsPayload != 0) udp.SetReplyBufferSize(request.ednsPayload);
+        const Exchange r = RunWorker(log, hooks, control, startThread, deadline, udp,
+                                     [&truncated](const CQueryThread& w) { truncated = w.Truncated(); });
+        if (!r.succeeded || r.stopQuery || !truncated || !request.tcpRetry) return r;
+        log.AddOutput(LogProgress, u"Truncated, retrying over TCP...");
+    }
+
+    resetDone();
+    CTcpQueryThread tcp(log, message, server, !truncated, workerDone);
+    return RunWorker(log, hooks, control, startThread, deadline, tcp, [](const CTcpQueryThread&) {});
 }
 
 // Asks the ticked servers in list order until one answers.
@@ -51,42 +121,10 @@ ServersResult AskServers(OutputLog& log, QueryHooks& hooks, const QueryRequest& 
             break;
         }
 
-        {
-            std::lock_guard<std::mutex> lock(control.mutex);
-            control.workerDone = false;
-        }
-        auto worker = std::make_unique<CQueryThread>(log, message, row.address, [&control] {
-            std::lock_guard<std::mutex> lock(control.mutex);
-            control.workerDone = true;
-            control.wake.notify_all();
-        });
-        const int timeoutSeconds = hooks.TimeoutSeconds();
-        WorkerThread thread;
-        CQueryThread* w = worker.get();
-        hooks.WorkerBusy(true);
-        const bool started = worker->Valid() && (startThread ? startThread(thread, [w] { w->Run(); })
-                                                             : thread.Start([w] { w->Run(); }));
-        if (!started) {
-            hooks.WorkerBusy(false);
-            log.AddOutput(LogError, u"Failed to create the query thread");
-            result.stopQuery = true;
-            break;
-        }
-
-        const WaitEnd end = WaitForWorker(control, timeoutSeconds);
-        if (end != WaitEnd::WorkerDone) worker->Stop();
-        thread.Join();
-        // The worker has ended: the command's own rows cannot mix with its rows.
-        if (end == WaitEnd::TimedOut) log.AddOutput(LogError, u"DNS request timed-out");
-        if (end == WaitEnd::Aborted) log.AddOutput(LogError, u"Operation aborted");
-
-        const bool succeeded = worker->Succeeded();
-        worker.reset();
-        hooks.WorkerBusy(false);
-        if (succeeded) result.answered = true;
-        const bool aborted = control.AbortRequested();
-        if (succeeded || aborted) {
-            result.stopQuery = aborted;
+        const Exchange r = AskServer(log, hooks, request, message, row.address, control, startThread);
+        if (r.succeeded) result.answered = true;
+        if (r.succeeded || r.stopQuery) {
+            result.stopQuery = r.stopQuery;
             break;
         }
     }
@@ -110,7 +148,9 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     int ticked = 0;
     for (size_t i = 0; i < messages; ++i) {
         const std::span<const uint16_t> questions = request.onePerType ? types.subspan(i, 1) : types;
-        const std::optional<std::vector<uint8_t>> message = BuildQuery(name, questions, request.recursion);
+        std::optional<std::vector<uint8_t>> message = BuildQuery(name, questions, request.recursion);
+        if (message && request.ednsPayload != 0 && !AppendOptRecord(*message, request.ednsPayload, request.dnssecOk))
+            message.reset();
         if (!message) {
             log.AddOutput(LogError, u"Failed to create the query packet");
             outcome.packetFailed = true;

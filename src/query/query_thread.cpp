@@ -122,14 +122,15 @@ bool CQueryThread::Exchange() {
         }
     }
 
-    uint8_t reply[kReplyBufferSize];
+    std::vector<uint8_t> replyBuffer(replyBufferSize_);
+    uint8_t* const reply = replyBuffer.data();
     ssize_t received = -1;
     bool failed = false;
     while (true) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
         // MSG_TRUNC makes the call return the datagram's real length, so a longer one is seen.
-        const ssize_t n = recvfrom(sock.fd(), reply, sizeof reply, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+        const ssize_t n = recvfrom(sock.fd(), reply, replyBuffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
                                    &fromLength);
         if (n >= 0) {
             const bool fromServer = fromLength == sizeof from && from.sin_family == AF_INET &&
@@ -138,7 +139,7 @@ bool CQueryThread::Exchange() {
             // Anything from elsewhere is dropped whatever its size: another host cannot spoil
             // the exchange.
             if (fromServer) {
-                if (static_cast<size_t>(n) > sizeof reply) failed = true;
+                if (static_cast<size_t>(n) > replyBuffer.size()) failed = true;
                 else received = n;
                 break;
             }
@@ -163,6 +164,7 @@ bool CQueryThread::Exchange() {
     PrintMessage(log_, LogProgress, u"%d bytes received in %s", static_cast<int>(received),
                  FormatElapsed(end - start));
     ReportResponse(log_, reply, static_cast<size_t>(received));
+    truncated_.store(received > 2 && (reply[2] & 0x02) != 0, std::memory_order_release);
     return true;
 }
 

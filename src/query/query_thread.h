@@ -43,6 +43,11 @@ public:
 
     bool Succeeded() const { return succeeded_.load(std::memory_order_acquire); }
     bool Done() const { return done_.load(std::memory_order_acquire); }
+    // The reported reply had its TC flag set: the server could not fit the whole answer.
+    bool Truncated() const { return truncated_.load(std::memory_order_acquire); }
+
+    // A larger reply buffer, for a query that offers a larger UDP payload; before Run().
+    void SetReplyBufferSize(size_t size) { replyBufferSize_ = size > kReplyBufferSize ? size : kReplyBufferSize; }
 
 private:
     enum class Wait { Ready, Stopped, Failed };
@@ -54,6 +59,8 @@ private:
     std::atomic<bool> done_{false};
     sockaddr_in server_{};
     std::atomic<bool> succeeded_{false};
+    std::atomic<bool> truncated_{false};
+    size_t replyBufferSize_ = kReplyBufferSize;
     std::vector<uint8_t> query_;
     std::function<void()> onDone_;
 };

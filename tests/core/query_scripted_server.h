@@ -21,6 +21,7 @@ struct ServerScript {
     bool reply = true;             // false: read every query and never answer
     size_t size = 0;               // reply size in bytes; 0 = header and question only
     uint8_t rcode = 0;
+    bool truncated = false;        // the reply has its TC flag set
     bool foreignPortFirst = false;     // first a reply from the same address, another port
     const char* foreignAddressFirst = nullptr;  // first a reply from this address, same port
     size_t foreignSize = 100;      // size of those foreign replies (response code 5)
@@ -134,7 +135,8 @@ private:
             const std::vector<uint8_t> foreign = MakeReply(query, script_.foreignSize, 5);
             if (script_.foreignPortFirst) SendFrom(self, 0, foreign, from);
             if (script_.foreignAddressFirst) SendFrom(script_.foreignAddressFirst, ntohs(address_.sin_port), foreign, from);
-            const std::vector<uint8_t> reply = MakeReply(query, script_.size, script_.rcode);
+            std::vector<uint8_t> reply = MakeReply(query, script_.size, script_.rcode);
+            if (script_.truncated) reply[2] |= 0x02;
             sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
         }
     }
