@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include "codec/opt_record_writer.h"
 #include "codec/type_names.h"
 
 namespace vexor {
@@ -18,10 +19,17 @@ const char kUsage[] =
     "      --reverse ipv4|ipv6 append \".in-addr.arpa.\" or \".ip6.arpa.\" to NAME\n"
     "                          (type the address labels in reverse order)\n"
     "      --one-per-type      send one question per message instead of one message\n"
+    "      --tcp               send over TCP only (no UDP)\n"
+    "      --no-tcp            do not retry a truncated UDP reply over TCP\n"
+    "      --edns              offer 1232-byte UDP replies (an EDNS OPT record)\n"
+    "      --dnssec            ask for DNSSEC records (sets the DO flag; implies --edns)\n"
+    "      --bufsize N         offer N-byte UDP replies, 512 to 65535 (implies --edns)\n"
     "      --rows              print each row as KIND<TAB>INDENT<TAB>TEXT\n"
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
+    "\n"
+    "A reply with its truncation flag set is asked again over TCP, and that reply is printed too.\n"
     "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage.\n";
 
 namespace {
@@ -79,6 +87,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     CliOptions& o = result.options;
     std::vector<std::string_view> positional;
     bool optionsEnded = false;
+    bool edns = false;
+    uint16_t bufferSize = 0;
 
     for (int i = 1; i < argc && result.error.empty(); ++i) {
         const std::string_view arg(argv[i]);
@@ -104,7 +114,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
             inlineValue = arg.substr(2);
         }
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
-                                key == "--reverse";
+                                key == "--reverse" || key == "--bufsize";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -131,6 +141,13 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                     break;
                 }
                 o.timeoutSeconds = static_cast<int>(*n);
+            } else if (key == "--bufsize") {
+                const auto n = ParseNumber(*v, 65535);
+                if (!n || *n < kMinEdnsPayload) {
+                    result.error = "bad buffer size " + Quoted(*v) + " (512 to 65535 bytes)";
+                    break;
+                }
+                bufferSize = static_cast<uint16_t>(*n);
             } else {
                 if (*v == "ipv4") o.reverse = ReverseLookup::IPv4;
                 else if (*v == "ipv6") o.reverse = ReverseLookup::IPv6;
@@ -148,11 +165,16 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         if (key == "--no-recursion") o.recursion = false;
         else if (key == "--one-per-type") o.onePerType = true;
         else if (key == "--rows") o.rows = true;
+        else if (key == "--tcp") o.tcpOnly = true;
+        else if (key == "--no-tcp") o.tcpRetry = false;
+        else if (key == "--edns") edns = true;
+        else if (key == "--dnssec") edns = o.dnssecOk = true;
         else if (key == "-h" || key == "--help") o.action = CliOptions::Action::Help;
         else if (key == "--version") o.action = CliOptions::Action::Version;
         else result.error = "unknown option " + Quoted(arg);
     }
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
+    if (edns || bufferSize != 0) o.ednsPayload = bufferSize != 0 ? bufferSize : kDefaultEdnsPayload;
 
     if (positional.empty()) {
         result.error = "missing NAME";

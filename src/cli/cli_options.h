@@ -22,6 +22,10 @@ struct CliOptions {
     ReverseLookup reverse = ReverseLookup::No;
     bool onePerType = false;
     bool rows = false;
+    bool tcpRetry = true;             // --no-tcp turns the retry of a truncated reply off
+    bool tcpOnly = false;             // --tcp
+    uint16_t ednsPayload = 0;         // 0: no EDNS; --edns, --dnssec and --bufsize set it
+    bool dnssecOk = false;            // --dnssec
 };
 
 struct CliParse {

@@ -92,6 +92,10 @@ int Run(int argc, char** argv) {
     request.tickedTypes = options.types;
     request.recursion = options.recursion;
     request.onePerType = options.onePerType;
+    request.tcpRetry = options.tcpRetry;
+    request.tcpOnly = options.tcpOnly;
+    request.ednsPayload = options.ednsPayload;
+    request.dnssecOk = options.dnssecOk;
     const std::vector<in_addr> servers = options.servers.empty() ? ReadAdapterServers() : options.servers;
     for (const in_addr& a : servers) {
         QueryServerRow row;
