@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "codec/blob_text.h"
 #include "codec/name_decoding.h"
+#include "codec/record_layouts.h"
 #include "codec/value_formatting.h"
 #include "output/decimal.h"
 
@@ -15,6 +17,7 @@ namespace {
 constexpr std::u16string_view kNextLine = u"\n<36>";
 
 struct RecordData {
+    uint16_t type;
     WireReader& message;
     size_t rdata;
     uint16_t length;
@@ -200,10 +203,18 @@ bool StepServiceLocation(RecordData& r) {
     return true;
 }
 
+// The last step: the type's row of the table of record layouts when its data parses as that;
+// otherwise the byte count and the data in the generic form of RFC 3597 (\# 4 C0000201).
 bool StepUnsupported(RecordData& r) {
+    if (AppendRecordLayout(r.type, r.message, r.rdata, r.length, r.out)) return true;
     r.out.push_back(u'<');
     AppendDecimal(r.out, r.length);
     r.out.append(u" bytes : Unsupported Type>");
+    if (!r.message.Has(r.rdata, r.length)) return true;
+    r.out.append(kNextLine);
+    r.out.append(u"\\# ");
+    AppendDecimal(r.out, r.length);
+    AppendWrappedBlob(r.out, r.message.Data() + r.rdata, r.length, BlobEncoding::Hex, true);
     return true;
 }
 
@@ -241,7 +252,7 @@ int EntryStep(uint16_t type) { return type < kEntryByType.size() ? kEntryByType[
 }  // namespace
 
 void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out) {
-    RecordData record{message, rdata, rdLength, out, out.size()};
+    RecordData record{type, message, rdata, rdLength, out, out.size()};
     for (int step = EntryStep(type); step <= kUnsupportedStep; ++step) {
         if (kSteps[step](record)) return;
     }

@@ -148,11 +148,9 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     if (rows.size() > partStart) rows.push_back(u'\n');
     rows.append(owner, ownerChars);
     rows.append(u"<20>"sv);
-    const char16_t* className = ClassName(klass);
-    rows.append(className != nullptr ? className : u"?");
+    AppendClassName(rows, klass);
     rows.append(u"<05>"sv);
-    const char16_t* typeName = TypeName(type);
-    rows.append(typeName != nullptr ? typeName : u"?");
+    AppendTypeName(rows, type);
     rows.append(u"<05>"sv);
     AppendDecimal(rows, ttl);
     rows.append(u"<06>"sv);

@@ -75,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                  u"a\n<36>\uFFA9"},
         DataCase{"SRV", 33, Cat({U16(10), U16(60), U16(5060), Labels("sip"), kPtr12}),
                  u"Target: sip.example\n<36>Port: 5060, Priority: 10, Weight: 60"},
-        DataCase{"OPT, RDLENGTH 0", 41, {}, u"<0 bytes : Unsupported Type>"},
-        DataCase{"type 99", 99, Bytes(12, 1), u"<12 bytes : Unsupported Type>"},
-        DataCase{"A, RDLENGTH 0", 1, {}, u"<0 bytes : Unsupported Type>"},
+        DataCase{"OPT, RDLENGTH 0", 41, {}, u"<0 bytes : Unsupported Type>\n<36>\\# 0"},
+        DataCase{"type 98", 98, Bytes(12, 1), u"<12 bytes : Unsupported Type>\n<36>\\# 12 010101010101010101010101"},
+        DataCase{"A, RDLENGTH 0", 1, {}, u"<0 bytes : Unsupported Type>\n<36>\\# 0"},
         // Fall-through: a step whose test fails hands the bytes to the next one.
         DataCase{"A with 16 bytes is IPv6", 1, kLoopback6, u":::::::1"},
         DataCase{"A with 3 bytes is a name", 1, {1, 'q', 0}, u"q"},

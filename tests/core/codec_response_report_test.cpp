@@ -116,7 +116,8 @@ TEST(ReportResponse, TwoAnswersAndOneAdditionalSkipEmptyAuthority) {
                                 kBlank,
                                 {LogData, 0, u"Additional Records: 1"},
                                 kColumns,
-                                {LogData, 0, u"<20>?<05>OPT<05>0<06><0 bytes : Unsupported Type>"},
+                                {LogData, 0, u"<20>CLASS1232<05>OPT<05>0<06><0 bytes : Unsupported Type>"},
+                                {LogData, 0, u"<36>\\# 0"},
                                 kBlank,
                             });
 }
@@ -146,7 +147,7 @@ TEST(ReportResponse, RecordTypesInAllThreeSections) {
         kPointerTo12, U16(1), U16(1), U32(60), U16(16),                                         // A, 16 bytes
         {0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01},
         kPointerTo12, U16(12), U16(1), U32(60), U16(300), ptrData,                              // PTR, 300 bytes
-        kPointerTo12, U16(99), U16(4096), U32(0x80000000u), U16(12), Bytes(12, 0xEE),           // type 99
+        kPointerTo12, U16(98), U16(4096), U32(0x80000000u), U16(12), Bytes(12, 0xEE),           // type 98
         kPointerTo12, U16(1), U16(1), U32(0xFFFFFFFFu), U16(4), {10, 0, 0, 1},                  // A, top TTL
     });
     const std::u16string cpu(45, u'x');
@@ -182,7 +183,8 @@ TEST(ReportResponse, RecordTypesInAllThreeSections) {
                 kColumns,
                 {LogData, 0, u"example.org<20>IN<05>A<05>60<06>2001:db8::::::1"},
                 {LogData, 0, u"example.org<20>IN<05>PTR<05>60<06>CPU: hello - OS: world"},
-                {LogData, 0, u"example.org<20>?<05>?<05>2147483648<06><12 bytes : Unsupported Type>"},
+                {LogData, 0, u"example.org<20>CLASS4096<05>TYPE98<05>2147483648<06><12 bytes : Unsupported Type>"},
+                {LogData, 0, u"<36>\\# 12 EEEEEEEEEEEEEEEEEEEEEEEE"},
                 {LogData, 0, u"example.org<20>IN<05>A<05>4294967295<06>10.0.0.1"},
                 kBlank,
             });

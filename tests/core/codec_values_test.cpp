@@ -17,13 +17,17 @@ TEST(TypeName, Mnemonics) {
         {1, "A"},        {16, "TEXT"},     {23, "NSAPPTR"}, {28, "AAAA"},   {41, "OPT"},    {43, "DS"},
         {46, "RRSIG"},   {49, "DHCID"},    {100, "UINFO"},  {103, "UNSPEC"}, {248, "ADDRS"}, {255, "ANY"},
         {65281, "WINS"}, {65282, "WINSR"}, {0x10001, "A"},  // only the low 16 bits count
-        {0, "(null)"},   {42, "(null)"},   {44, "(null)"},  {45, "(null)"},  {50, "(null)"}, {99, "(null)"},
-        {104, "(null)"}, {247, "(null)"},  {256, "(null)"}, {65280, "(null)"}, {65283, "(null)"},
+        {44, "SSHFP"},   {45, "IPSECKEY"}, {50, "NSEC3"},   {51, "NSEC3PARAM"}, {52, "TLSA"},  {53, "SMIMEA"},
+        {59, "CDS"},     {60, "CDNSKEY"},  {61, "OPENPGPKEY"}, {62, "CSYNC"}, {63, "ZONEMD"}, {64, "SVCB"},
+        {65, "HTTPS"},   {99, "SPF"},      {108, "EUI48"},  {109, "EUI64"},  {256, "URI"},   {257, "CAA"},
+        {0, "(null)"},   {42, "(null)"},   {54, "(null)"},  {58, "(null)"},  {66, "(null)"}, {98, "(null)"},
+        {104, "(null)"}, {107, "(null)"},  {110, "(null)"}, {247, "(null)"}, {258, "(null)"}, {65280, "(null)"},
+        {65283, "(null)"},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(Str(TypeName(code)), name) << code;
     int known = 0;
     for (uint32_t code = 0; code <= 0xFFFF; ++code) known += TypeName(code) != nullptr;
-    EXPECT_EQ(known, 60);
+    EXPECT_EQ(known, 78);  // the 60 of the picker's first groups and the 18 newer ones
 }
 
 TEST(ClassName, Mnemonics) {
@@ -32,6 +36,33 @@ TEST(ClassName, Mnemonics) {
         {254, "NONE"}, {255, "ALL"},     {0, "(null)"},    {5, "(null)"}, {4096, "(null)"},
     };
     for (const auto& [code, name] : cases) EXPECT_EQ(Str(ClassName(code)), name) << code;
+}
+
+// Nothing shows as "?": a code without a mnemonic is written as RFC 3597 does. Inside record
+// data the registry's spelling is used, so the text reads back into a zone file.
+TEST(TypeName, ColumnAndZoneFileSpellings) {
+    const struct {
+        uint16_t code;
+        const char* column;
+        const char* zone;
+    } cases[] = {
+        {1, "A", "A"},           {16, "TEXT", "TXT"},         {23, "NSAPPTR", "NSAP-PTR"}, {65, "HTTPS", "HTTPS"},
+        {257, "CAA", "CAA"},     {0, "TYPE0", "TYPE0"},       {42, "TYPE42", "TYPE42"},    {248, "ADDRS", "TYPE248"},
+        {65281, "WINS", "TYPE65281"}, {65535, "TYPE65535", "TYPE65535"},
+    };
+    for (const auto& c : cases) {
+        std::u16string column, zone;
+        AppendTypeName(column, c.code);
+        AppendZoneTypeName(zone, c.code);
+        EXPECT_EQ(testing::Narrow(column), c.column) << c.code;
+        EXPECT_EQ(testing::Narrow(zone), c.zone) << c.code;
+    }
+    const std::pair<uint16_t, const char*> classes[] = {{1, "IN"}, {255, "ALL"}, {0, "CLASS0"}, {1232, "CLASS1232"}};
+    for (const auto& [code, name] : classes) {
+        std::u16string text;
+        AppendClassName(text, code);
+        EXPECT_EQ(testing::Narrow(text), name);
+    }
 }
 
 TEST(FormatIPv4, BytesInMemoryOrder) {
