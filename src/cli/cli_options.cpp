@@ -10,7 +10,8 @@ namespace vexor {
 const char kUsage[] =
     "Usage: vexor-query [options] NAME [TYPE ...]\n"
     "Asks DNS servers over UDP about NAME and prints the report of the first reply.\n"
-    "TYPE is a record type mnemonic (A, AAAA, MX, TXT, ...) or a number; default A (PTR with --reverse).\n"
+    "TYPE is a record type mnemonic (A, AAAA, MX, TXT, HTTPS, ...), TYPEnnn or a number;\n"
+    "default A (PTR with --reverse).\n"
     "\n"
     "  -s, --server ADDR       IPv4 server to ask; repeat to ask several in order\n"
     "                          (default: the system's DNS servers)\n"
@@ -74,6 +75,12 @@ std::optional<uint16_t> ParseRecordType(std::string_view text) {
         return static_cast<uint16_t>(*n);
     }
     if (EqualsIgnoringCase(u"TXT", text)) return static_cast<uint16_t>(16);
+    // TYPEnnn, the form the report shows for a code without a mnemonic.
+    if (text.size() > 4 && EqualsIgnoringCase(u"TYPE", text.substr(0, 4)) && text[4] >= '0' && text[4] <= '9') {
+        const auto n = ParseNumber(text.substr(4), 0xFFFF);
+        if (!n) return std::nullopt;
+        return static_cast<uint16_t>(*n);
+    }
     // The common codes first; the whole range only for a rare name.
     for (uint32_t code = 0; code <= 0xFFFF; ++code) {
         const char16_t* name = TypeName(code);

@@ -46,7 +46,9 @@ TEST(CliOptions, RecordTypes) {
     const std::pair<const char*, int> cases[] = {
         {"A", 1},   {"aaaa", 28}, {"Mx", 15},  {"TXT", 16},   {"text", 16}, {"NULL", 10}, {"wks", 11},
         {"any", 255}, {"WINS", 0xFF01}, {"257", 257}, {"0", 0}, {"65535", 65535},
-        {"65536", -1}, {"CAA", -1}, {"", -1}, {"1a", -1}, {"-1", -1},
+        {"CAA", 257}, {"https", 65}, {"NSEC3PARAM", 51}, {"EUI48", 108}, {"TYPE65", 65}, {"type4660", 4660},
+        {"65536", -1}, {"TYPE65536", -1}, {"TYPE", -1}, {"TYPEx", -1}, {"NSAP-PTR", -1}, {"", -1}, {"1a", -1},
+        {"-1", -1},
     };
     for (const auto& [text, want] : cases) {
         const auto got = ParseRecordType(text);
