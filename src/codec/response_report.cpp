@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "codec/name_decoding.h"
+#include "codec/opt_record_report.h"
 #include "codec/record_data.h"
 #include "codec/record_report.h"
 #include "output/decimal.h"
@@ -31,6 +32,7 @@ constexpr std::u16string_view kResponseCodes[] = {
 };
 
 std::u16string_view ResponseCodeText(unsigned rcode) {
+    if (rcode == 16) return u"BADVERS - The name server does not support the EDNS version of the query."sv;
     return rcode <= 5 ? kResponseCodes[rcode] : u"Unknow Error"sv;
 }
 
@@ -147,6 +149,12 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     // "%s<20>%s<05>%s<05>%d<06>%s"; the TTL is shown as the unsigned 32-bit field it is.
     if (rows.size() > partStart) rows.push_back(u'\n');
     rows.append(owner, ownerChars);
+    if (type == kTypeOpt) {
+        // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
+        rows.append(u"<20><05>OPT<05><06>"sv);
+        AppendOptRecordData(reply, klass, ttl, rdata, rdLength, rows);
+        return n + 10 + rdLength;
+    }
     rows.append(u"<20>"sv);
     AppendClassName(rows, klass);
     rows.append(u"<05>"sv);
@@ -186,7 +194,8 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     const uint8_t flags = reply.U8(2);
     const uint8_t codes = reply.U8(3);
     const uint16_t counts[4] = {reply.U16(4), reply.U16(6), reply.U16(8), reply.U16(10)};
-    const unsigned rcode = codes & 0x0F;
+    const OptRecordFields opt = FindOptRecord(replyBytes, length);
+    const unsigned rcode = FullResponseCode(codes & 0x0F, opt);
 
     rows.Start(LogData, 0);
     text.append(u"Response Code ["sv);
@@ -198,6 +207,11 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     text.append(u"Authoritative Answer: "sv).append(YesNo(flags & 0x04));
     text.append(u"\nRecursion Available: "sv).append(YesNo(codes & 0x80));
     text.append(u"\nTruncation: "sv).append(YesNo(flags & 0x02));
+    // Flags that only mean something to a client that speaks EDNS.
+    if (opt.present) {
+        text.append(u"\nAuthenticated Data: "sv).append(YesNo(codes & 0x20));
+        text.append(u"\nChecking Disabled: "sv).append(YesNo(codes & 0x10));
+    }
     // "\t%d Questions" and the three others: the leading TAB indents them one level.
     static constexpr std::u16string_view kCountNames[4] = {u" Questions"sv, u" Answers"sv, u" Name Servers"sv,
                                                            u" Additionals"sv};

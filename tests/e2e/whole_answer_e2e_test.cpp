@@ -93,5 +93,34 @@ TEST(WholeAnswerRecords, NoRetryWhenTurnedOff) {
     EXPECT_EQ(Count(rows, "a35.large.vexor.test<20>"), 0);
 }
 
+// The server's OPT record is shown as its fields, and the header's EDNS flags beside the others;
+// without EDNS the report is as it always was.
+TEST(WholeAnswerRecords, EdnsFieldsInTheReport) {
+    struct Case { uint16_t payload; bool dnssecOk; const char* optLine; };
+    const Case cases[] = {
+        {1232, true, "<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: Yes"},
+        {4096, false, "<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: No"},
+        {0, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload);
+        QueryRequest request = Request(u"large.vexor.test", {kDNSKEY}, {FixtureServer()});
+        request.ednsPayload = c.payload;
+        request.dnssecOk = c.dnssecOk;
+        OutputLog log;
+        ASSERT_TRUE(RunToEnd(log, request, 5).answered);
+        const auto rows = Texts(log);
+        // The query itself carries the OPT record: 11 bytes more.
+        EXPECT_EQ(Count(rows, c.payload != 0 ? "Sending query to 127.0.0.77 (45 bytes)..."
+                                             : "Sending query to 127.0.0.77 (34 bytes)..."), 1);
+        EXPECT_EQ(Count(rows, "Authenticated Data: No"), c.payload != 0 ? 1 : 0);
+        EXPECT_EQ(Count(rows, "Checking Disabled: No"), c.payload != 0 ? 1 : 0);
+        EXPECT_EQ(Count(rows, "<20><05>OPT<05><06>"), c.payload != 0 ? 1 : 0);
+        if (c.optLine != nullptr) {
+            EXPECT_EQ(Count(rows, c.optLine), 1);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexor::e2e
