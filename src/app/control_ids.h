@@ -21,6 +21,8 @@ enum ControlId : int {
     IdUncheckAllButton = 1016,
     IdRecursionCheck = 1020,
     IdOnePerTypeCheck = 1021,
+    IdTcpRetryCheck = 1022,
+    IdEdnsCheck = 1023,
     IdAboutButton = 57664,
     IdCloseButton = 2,
 };

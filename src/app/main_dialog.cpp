@@ -21,6 +21,7 @@
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
+#include "codec/opt_record_writer.h"
 
 namespace vexor::app {
 
@@ -86,7 +87,7 @@ CMainDialog::~CMainDialog() {
 
 void CMainDialog::CreateControls() {
     const DialogBaseUnits u = BaseUnitsFor(font());
-    setFixedSize(MapDialogRect(u, 0, 0, 585, 351).size());
+    setFixedSize(MapDialogRect(u, 0, 0, 585, 365).size());
 
     serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), this), u, -1, 7, 7, 45, 8);
     serverList = Place(new CServerListView(this), u, IdServerList, 7, 19, 143, 75);
@@ -110,9 +111,12 @@ void CMainDialog::CreateControls() {
     outputList = Place(new CDumpListCtrl(*log_, this), u, IdOutputList, 160, 36, 418, 290);
     clearOutputCheck = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), this), u, IdClearOutputCheck, 160, 334, 141, 10);
     onePerTypeCheck = Place(new QCheckBox(QStringLiteral("One query &per type"), this), u, IdOnePerTypeCheck, 305, 334, 100, 10);
+    // The transport options: a row of their own under the other option boxes.
+    tcpRetryCheck = Place(new QCheckBox(QStringLiteral("Retry over TCP &when truncated"), this), u, IdTcpRetryCheck, 160, 349, 141, 10);
+    ednsCheck = Place(new QCheckBox(QStringLiteral("&EDNS (1232-byte replies, DNSSEC records)"), this), u, IdEdnsCheck, 305, 349, 170, 10);
     aboutButton = Place(PushButton(this, QStringLiteral("&About...")), u, IdAboutButton, 475, 330, 50, 14);
     closeButton = Place(PushButton(this, QStringLiteral("&Close")), u, IdCloseButton, 528, 330, 50, 14);
-    auto* separator = Place(new QFrame(this), u, -1, 155, 7, 1, 337);
+    auto* separator = Place(new QFrame(this), u, -1, 155, 7, 1, 351);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     separator->setFixedWidth(2);
 
@@ -139,7 +143,7 @@ void CMainDialog::CreateControls() {
     QWidget* const order[] = {serverList,   addButton,      deleteButton, upButton,   downButton,
                               refreshButton, timeoutEdit,   recursionCheck, reverseCombo, typeList,
                               uncheckAllButton, nameEdit,   queryButton,  outputList, clearOutputCheck,
-                              onePerTypeCheck, aboutButton, closeButton};
+                              onePerTypeCheck, tcpRetryCheck, ednsCheck, aboutButton, closeButton};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(addButton, &QPushButton::clicked, this, [this] { impl.OnAddServer(); });
@@ -188,6 +192,12 @@ QueryRequest CMainDialog::BuildRequest() const {
     request.recursion = recursionCheck->isChecked();
     request.clearOutput = clearOutputCheck->isChecked();
     request.onePerType = onePerTypeCheck->isChecked();
+    request.tcpRetry = tcpRetryCheck->isChecked();
+    // EDNS from the window: the usual payload size, with DNSSEC records.
+    if (ednsCheck->isChecked()) {
+        request.ednsPayload = kDefaultEdnsPayload;
+        request.dnssecOk = true;
+    }
     return request;
 }
 

@@ -75,6 +75,8 @@ public:
     CDumpListCtrl* outputList = nullptr;
     QCheckBox* clearOutputCheck = nullptr;
     QCheckBox* onePerTypeCheck = nullptr;
+    QCheckBox* tcpRetryCheck = nullptr;
+    QCheckBox* ednsCheck = nullptr;
     QPushButton* aboutButton = nullptr;
     QPushButton* closeButton = nullptr;
 

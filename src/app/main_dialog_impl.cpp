@@ -44,6 +44,7 @@ void CMainDialogImpl::InitControls() {
     FillQueryTypes();
     dialog->timeoutEdit->setText(QStringLiteral("2"));
     dialog->recursionCheck->setChecked(true);
+    dialog->tcpRetryCheck->setChecked(true);
     dialog->reverseCombo->setCurrentIndex(0);
     dialog->outputList->InitColumn();
 }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -59,6 +60,8 @@ private slots:
         QTest::newRow("reverse No") << int(IdReverseCombo) << "currentText" << QVariant("No");
         QTest::newRow("clear not ticked") << int(IdClearOutputCheck) << "checked" << QVariant(false);
         QTest::newRow("one per type off") << int(IdOnePerTypeCheck) << "checked" << QVariant(false);
+        QTest::newRow("TCP retry ticked") << int(IdTcpRetryCheck) << "checked" << QVariant(true);
+        QTest::newRow("EDNS not ticked") << int(IdEdnsCheck) << "checked" << QVariant(false);
         QTest::newRow("name empty") << int(IdNameEdit) << "text" << QVariant("");
         QTest::newRow("query caption") << int(IdQueryButton) << "text" << QVariant("&Query");
         QTest::newRow("name limit") << int(IdNameEdit) << "maxLength" << QVariant(255);
@@ -77,7 +80,7 @@ private slots:
         QCOMPARE(dialog_->windowTitle(), QStringLiteral("Vexor"));
         QCOMPARE(dialog_->minimumSize(), dialog_->maximumSize());  // no resizing
         const DialogBaseUnits u = BaseUnitsFor(dialog_->font());
-        QCOMPARE(dialog_->size(), MapDialogRect(u, 0, 0, 585, 351).size());
+        QCOMPARE(dialog_->size(), MapDialogRect(u, 0, 0, 585, 365).size());
         QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(!(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(QApplication::focusWidget(), dialog_->serverList);
@@ -105,6 +108,8 @@ private slots:
         QTest::newRow("2") << int(IdCloseButton) << "&Close" << QRect(528, 330, 50, 14);
         QTest::newRow("1020") << int(IdRecursionCheck) << "Desire Recursion:" << QRect(7, 118, 143, 10);
         QTest::newRow("1003") << int(IdClearOutputCheck) << "C&lear the output for new query" << QRect(160, 334, 141, 10);
+        QTest::newRow("1022") << int(IdTcpRetryCheck) << "Retry over TCP &when truncated" << QRect(160, 349, 141, 10);
+        QTest::newRow("1023") << int(IdEdnsCheck) << "&EDNS (1232-byte replies, DNSSEC records)" << QRect(305, 349, 170, 10);
         QTest::newRow("1000") << int(IdNameEdit) << "" << QRect(160, 18, 364, 14);
         QTest::newRow("1002") << int(IdOutputList) << "" << QRect(160, 36, 418, 290);
         QTest::newRow("1005") << int(IdServerList) << "" << QRect(7, 19, 143, 75);
@@ -137,6 +142,22 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), dialog_->nameEdit);
     }
 
+    // No two controls share an accelerator: each Alt key reaches one control.
+    void acceleratorsAreUnique() {
+        QStringList texts;
+        for (QAbstractButton* b : dialog_->findChildren<QAbstractButton*>()) texts << b->text();
+        for (QLabel* l : dialog_->findChildren<QLabel*>()) texts << l->text();
+        QMap<QChar, QString> seen;
+        for (const QString& text : texts) {
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size()) continue;
+            const QChar key = text.at(amp + 1).toLower();
+            QVERIFY2(!seen.contains(key), qPrintable(text + " and " + seen.value(key)));
+            seen.insert(key, text);
+        }
+        QVERIFY(seen.contains(QLatin1Char('w')) && seen.contains(QLatin1Char('e')));
+    }
+
     void tabOrderIsTemplateOrder() {
         const QList<QWidget*> expected = {dialog_->serverList,  dialog_->addButton,      dialog_->deleteButton,
                                           dialog_->upButton,    dialog_->downButton,     dialog_->refreshButton,
@@ -144,7 +165,7 @@ private slots:
                                           dialog_->typeList,    dialog_->uncheckAllButton, dialog_->nameEdit,
                                           dialog_->queryButton, reinterpret_cast<QWidget*>(dialog_->outputList),
                                           dialog_->clearOutputCheck, dialog_->onePerTypeCheck,
-                                          dialog_->aboutButton, dialog_->closeButton};
+                                          dialog_->tcpRetryCheck, dialog_->ednsCheck, dialog_->aboutButton, dialog_->closeButton};
         QList<QWidget*> seen;
         QWidget* w = expected.first();
         for (int i = 0; i < expected.size(); ++i) {

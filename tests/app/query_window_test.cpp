@@ -115,6 +115,43 @@ private slots:
         QVERIFY(Find(QStringLiteral("Sending query to 127.0.0.77"), Find(QStringLiteral("Sending query")) + 1) > 0);
     }
 
+    // The two transport boxes: a truncated answer is completed over TCP unless the retry box is
+    // unticked; with the EDNS box the answer comes whole over UDP, with DNSSEC records asked for.
+    void transportOptions_data() {
+        QTest::addColumn<bool>("retry");
+        QTest::addColumn<bool>("edns");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QString address = QStringLiteral("a35.large.vexor.test<20>IN<05>A<05>3600<06>198.51.100.35");
+        const QString opt = QStringLiteral("<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, "
+                                           "DNSSEC OK: Yes");
+        QTest::newRow("start state") << true << false
+                                     << QStringList{"Truncated, retrying over TCP...", "Truncation: Yes", address}
+                                     << QStringList{opt};
+        QTest::newRow("retry off") << false << false << QStringList{"Truncation: Yes"}
+                                   << QStringList{"Truncated, retrying over TCP...", address};
+        QTest::newRow("EDNS") << true << true
+                              << QStringList{"Sending query to 127.0.0.77 (49 bytes)...", "Authenticated Data: No", opt,
+                                             address}
+                              << QStringList{"Truncated, retrying over TCP...", "Truncation: Yes"};
+    }
+    void transportOptions() {
+        QFETCH(bool, retry);
+        QFETCH(bool, edns);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        Open({kFixture}, "5");
+        dialog_->nameEdit->setText("a35.large.vexor.test");
+        if (!retry) QTest::keyClick(dialog_.get(), Qt::Key_W, Qt::AltModifier);
+        if (edns) QTest::keyClick(dialog_.get(), Qt::Key_E, Qt::AltModifier);
+        QTRY_COMPARE(dialog_->tcpRetryCheck->isChecked(), retry);
+        QTRY_COMPARE(dialog_->ednsCheck->isChecked(), edns);
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
+        for (const QString& row : present) QVERIFY2(Find(row) >= 0, qPrintable(row));
+        for (const QString& row : absent) QVERIFY2(Find(row) < 0, qPrintable(row));
+    }
+
     // Pressing the button again while a server is waited for stops the query at once; no
     // further server is asked.
     void abort() {
