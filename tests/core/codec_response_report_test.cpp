@@ -104,10 +104,13 @@ TEST(ReportResponse, TwoAnswersAndOneAdditionalSkipEmptyAuthority) {
         kPointerTo12, U16(5), U16(1), U32(3600), U16(7), Labels("host"), {0xC0, 16},
         // 52: answer 2, owner = the CNAME's target at 45
         {0xC0, 45}, U16(1), U16(1), U32(86400), U16(4), {192, 0, 2, 1},
-        // 68: additional, OPT: root owner, class 1232 has no mnemonic, RDLENGTH 0
+        // 68: additional, OPT: root owner, payload size 1232, RDLENGTH 0
         {0x00}, U16(41), U16(1232), U32(0), U16(0),
     });
-    ExpectReport(reply, HeaderRows(0, u"No Error", false, true, false, 1, 2, 0, 1) +
+    // With an OPT record in the reply, the EDNS flags follow the others.
+    std::vector<Row> header = HeaderRows(0, u"No Error", false, true, false, 1, 2, 0, 1);
+    header.insert(header.begin() + 6, {{LogData, 0, u"Authenticated Data: No"}, {LogData, 0, u"Checking Disabled: No"}});
+    ExpectReport(reply, header +
                             std::vector<Row>{
                                 {LogData, 0, u"Answer Records: 2"},
                                 kColumns,
@@ -116,8 +119,8 @@ TEST(ReportResponse, TwoAnswersAndOneAdditionalSkipEmptyAuthority) {
                                 kBlank,
                                 {LogData, 0, u"Additional Records: 1"},
                                 kColumns,
-                                {LogData, 0, u"<20>CLASS1232<05>OPT<05>0<06><0 bytes : Unsupported Type>"},
-                                {LogData, 0, u"<36>\\# 0"},
+                                {LogData, 0, u"<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, "
+                                             u"version: 0, DNSSEC OK: No"},
                                 kBlank,
                             });
 }
