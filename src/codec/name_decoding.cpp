@@ -1,78 +1,79 @@
 #include "codec/name_decoding.h"
 
+#include "codec/presentation_text.h"
+
 namespace vexor {
 
 size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars) {
-    if (chars != nullptr) *chars = 0;
-    if (capacity > 0) out[0] = 0;
-    size_t cursor = position;
-    if (message.U8(cursor) == 0) return 1;
-
+    const size_t room = capacity > 0 ? capacity - 1 : 0;  // the terminator's place is kept
     const uint8_t* const data = message.Data();
+    const size_t size = message.Size();
+    size_t cursor = position;
     size_t written = 0;
-    unsigned due = 0;  // label characters still to come
+    size_t wire = 1;  // the root's zero byte
+    size_t count = 0;
     bool jumped = false;
     unsigned hops = 0;
-    size_t count = 0;
-    bool stop = false;
-    auto put = [&](char16_t c) {
-        if (written == capacity) {  // the final dot may still fill the last place
-            message.Fail();
-            stop = true;
-            return;
-        }
-        out[written++] = c;
+    // The bytes the name takes at `position` run to `end` until the first pointer.
+    auto reached = [&](size_t end) {
+        if (!jumped) count = (end < size ? end : size) - position;
     };
 
-    do {
-        const uint8_t b = message.U8(cursor);
+    while (true) {
+        if (cursor >= size) {
+            message.Fail();
+            break;
+        }
+        const uint8_t b = data[cursor];
+        if (b == 0) {
+            reached(cursor + 1);
+            break;
+        }
         if (b >= 0xC0) {
             if (!message.Has(cursor, 2)) {  // half a pointer
+                reached(size);
                 message.Fail();
                 break;
             }
-            if (!jumped) {
-                count += 2;
-                jumped = true;
-            }
-            if (++hops > kMaxPointerHops) {
+            reached(cursor + 2);
+            jumped = true;
+            const size_t target = static_cast<size_t>(b & 0x3F) << 8 | data[cursor + 1];
+            if (++hops > kMaxPointerHops || target < kLowestPointerTarget) {
                 message.Fail();
                 break;
             }
-            // A target beyond the received bytes reads as zero and ends the name.
-            cursor = static_cast<size_t>(b & 0x3F) << 8 | data[cursor + 1];
+            cursor = target;  // beyond the received bytes: fails at the next read
             continue;
         }
-        ++cursor;
-        if (!jumped) ++count;
-        if (due > 0) {
-            put(static_cast<char16_t>(b));
-            if (--due == 0) put(u'.');
-        } else if (b <= 63) {
-            due = b;
-            // Copy the label's plain characters in one go when they are all there and fit;
-            // a zero byte or a pointer among them is left to the byte-wise rules.
-            if (message.Has(cursor, due) && capacity - written > due) {
-                size_t i = 0;
-                for (; i < due; ++i) {
-                    const uint8_t c = data[cursor + i];
-                    if (c == 0 || c >= 0xC0) break;
-                    out[written + i] = c;
-                }
-                written += i;
-                cursor += i;
-                if (!jumped) count += i;
-                due -= static_cast<unsigned>(i);
-                if (due == 0) put(u'.');
-            }
+        if (b >= 64) {  // no label length: skipped
+            ++cursor;
+            reached(cursor);
+            continue;
         }
-        // bytes 64 to 191 where a length is due are skipped
-    } while (!stop && message.U8(cursor) != 0);
+        wire += 1 + b;
+        const size_t label = cursor + 1;
+        const bool whole = message.Has(label, b);
+        const size_t have = whole ? b : size - label;
+        if (wire > kMaxNameWireBytes || (written > 0 && written == room)) {
+            message.Fail();
+            break;
+        }
+        if (written > 0) out[written++] = u'.';
+        bool complete = false;
+        written += WritePresentationText(data + label, have, PresentationKind::Label, out + written, room - written,
+                                         &complete);
+        if (!whole || !complete) {
+            reached(size);
+            message.Fail();
+            break;
+        }
+        cursor = label + b;
+        reached(cursor);
+    }
 
-    if (written > 0) --written;  // the dot after the last label
+    if (count == 0) count = 1;
     if (capacity > 0) out[written] = 0;
     if (chars != nullptr) *chars = written;
-    if (!jumped) ++count;
     return count;
 }
 
@@ -84,18 +85,37 @@ size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16
     return count;
 }
 
-size_t DecodeCharString(WireReader& message, size_t position, char16_t* out, size_t capacity) {
-    const uint8_t n = message.U8(position);
-    size_t take = n;
-    if (!message.Has(position + 1, n)) {
+namespace {
+
+// The bytes of the character-string at `position` that were received; fails the reader when
+// the string runs past them.
+size_t StringBytes(WireReader& message, size_t position, size_t& length) {
+    length = message.U8(position);
+    if (!message.Has(position + 1, length)) {
         message.Fail();
-        take = position + 1 < message.Size() ? message.Size() - position - 1 : 0;
+        return position + 1 < message.Size() ? message.Size() - position - 1 : 0;
     }
-    if (capacity == 0) return size_t{n} + 1;
-    if (take > capacity - 1) take = capacity - 1;
-    for (size_t i = 0; i < take; ++i) out[i] = WidenSigned(message.Data()[position + 1 + i]);
-    out[take] = 0;
-    return size_t{n} + 1;
+    return length;
+}
+
+}  // namespace
+
+size_t DecodeCharString(WireReader& message, size_t position, char16_t* out, size_t capacity) {
+    size_t length = 0;
+    const size_t take = StringBytes(message, position, length);
+    if (capacity == 0) return length + 1;
+    const size_t written = take > 0 ? WritePresentationText(message.Data() + position + 1, take,
+                                                            PresentationKind::CharString, out, capacity - 1)
+                                    : 0;
+    out[written] = 0;
+    return length + 1;
+}
+
+size_t AppendCharString(WireReader& message, size_t position, std::u16string& out) {
+    size_t length = 0;
+    const size_t take = StringBytes(message, position, length);
+    if (take > 0) AppendPresentationText(out, message.Data() + position + 1, take, PresentationKind::CharString);
+    return length + 1;
 }
 
 }  // namespace vexor

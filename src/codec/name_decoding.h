@@ -1,34 +1,40 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "codec/wire_reader.h"
 
 namespace vexor {
 
-// Buffer size for one decoded name: 255 characters and the terminator.
-constexpr size_t kNameChars = 256;
+// Buffer size for one decoded name or character-string: the presentation text of the longest
+// one (255 bytes, each at most \DDD) and the terminator.
+constexpr size_t kNameChars = 1024;
 // Pointer hops followed within one name; no legal name needs more (at most 127 labels).
 constexpr unsigned kMaxPointerHops = 128;
+// A name's wire form (labels, length bytes and the root's zero) is at most this long.
+constexpr size_t kMaxNameWireBytes = 255;
+// Compression pointers point at names, never into the 12-byte message header.
+constexpr size_t kLowestPointerTarget = 12;
 
-// Decodes the (possibly compressed) name at `position` into `out` as dotted text, no final
-// dot, zero-terminated, at most capacity - 1 characters. Label bytes become U+0000..U+00FF.
-// Returns the bytes the name occupies at `position` (always at least 1). A name that runs past
-// the received bytes, points beyond them, loops, or builds more than capacity - 1 characters
-// stops there (the text keeps what was decoded) and fails the reader.
+// Decodes the (possibly compressed) name at `position` into `out` as dotted presentation text
+// (see presentation_text.h), no final dot, zero-terminated, at most capacity - 1 characters.
+// Where a length byte is due, 0 ends the name, 0xC0 and above is a pointer, 64..191 is skipped;
+// every byte of a label is its content. Returns the bytes the name occupies at `position`
+// (always at least 1). A name that runs past the received bytes, points beyond them or into the
+// header, loops, is longer than 255 bytes in wire form, or does not fit in capacity - 1
+// characters stops there (the text keeps the labels decoded so far) and fails the reader.
 // `chars`, when given, receives the length of the text.
 size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars = nullptr);
 size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16_t* out, size_t capacity,
                   bool* malformed = nullptr);
 
-// Decodes the character-string at `position`: each byte widened with its sign (0xA9 gives
-// U+FFA9), at most capacity - 1 characters, zero-terminated. Returns its length byte + 1.
-// A string that runs past the received bytes keeps the bytes that were there and fails the reader.
+// Decodes the character-string at `position` as presentation text, at most capacity - 1
+// characters (a longer text is cut, never inside one byte's escape), zero-terminated. Returns
+// its length byte + 1. A string that runs past the received bytes keeps the bytes that were
+// there and fails the reader.
 size_t DecodeCharString(WireReader& message, size_t position, char16_t* out, size_t capacity);
-
-// The character a character-string byte becomes.
-constexpr char16_t WidenSigned(uint8_t byte) {
-    return static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)));
-}
+// The same text appended to `out`, uncut.
+size_t AppendCharString(WireReader& message, size_t position, std::u16string& out);
 
 }  // namespace vexor

@@ -33,13 +33,8 @@ void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
     r.out.append(name, chars);
 }
 
-// Character-strings are held whole (up to 255 characters), so no HINFO string is cut.
-size_t AppendCharString(RecordData& r, size_t position) {
-    char16_t text[256];
-    const size_t n = DecodeCharString(r.message, position, text, 256);
-    r.out.append(text);
-    return n;
-}
+// Character-strings are shown whole, so no HINFO string is cut.
+size_t AppendString(RecordData& r, size_t position) { return AppendCharString(r.message, position, r.out); }
 
 void AppendSeconds(RecordData& r, std::u16string_view label, uint32_t value) {
     r.out.append(label);
@@ -100,10 +95,7 @@ bool StepSingleName(RecordData& r) {
 bool StepMailExchanger(RecordData& r) {
     if (r.length < 3) return false;
     r.out.append(u"Preference: ");
-    const int16_t preference = static_cast<int16_t>(r.message.U16(r.rdata));
-    if (preference < 0) r.out.push_back(u'-');
-    AppendDecimal(r.out, preference < 0 ? 0u - static_cast<uint32_t>(static_cast<int32_t>(preference))
-                                       : static_cast<uint32_t>(preference));
+    AppendDecimal(r.out, r.message.U16(r.rdata));  // an unsigned 16-bit field
     r.out.append(u", Mail Exchanger: ");
     AppendName(r, r.rdata + 2);
     return true;
@@ -136,9 +128,9 @@ bool StepWellKnownServices(RecordData& r) {
 bool StepHostInformation(RecordData& r) {
     if (r.length < 1) return false;
     r.out.append(u"CPU: ");
-    const size_t used = AppendCharString(r, r.rdata);
+    const size_t used = AppendString(r, r.rdata);
     r.out.append(u" - OS: ");
-    if (used < r.length) AppendCharString(r, r.rdata + used);
+    if (used < r.length) AppendString(r, r.rdata + used);
     return true;
 }
 
@@ -153,34 +145,23 @@ bool StepMailboxInformation(RecordData& r) {
     return true;
 }
 
-// The n bytes at `position` as character-string text, up to the first zero byte.
-void AppendStringBytes(RecordData& r, size_t position, size_t n) {
-    if (!r.message.Has(position, n)) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t b = r.message.U8(position + i);
-            if (b == 0) return;
-            r.out.push_back(WidenSigned(b));
-        }
-        return;
-    }
-    const uint8_t* bytes = r.message.Data() + position;
-    size_t shown = 0;
-    while (shown < n && bytes[shown] != 0) ++shown;
-    const size_t start = r.out.size();
-    r.out.resize(start + shown);
-    char16_t* dest = r.out.data() + start;
-    for (size_t i = 0; i < shown; ++i) dest[i] = WidenSigned(bytes[i]);
+// True when the character-strings at rdata tile the whole RDATA.
+bool StringsFill(RecordData& r) {
+    size_t offset = 0;
+    while (offset < r.length) offset += 1 + size_t{r.message.U8(r.rdata + offset)};
+    return offset == r.length;
 }
 
+// One line per string. Up to 255 bytes a last string that claims more than is left is not
+// shown; a longer RDATA is taken only when its strings fill it exactly.
 bool StepText(RecordData& r) {
-    if (r.length < 1 || r.length > 255) return false;
+    if (r.length < 1 || (r.length > 255 && !StringsFill(r))) return false;
     size_t offset = 0;
     while (offset != r.length) {
-        const uint8_t n = r.message.U8(r.rdata + offset);
-        const size_t next = offset + 1 + n;
-        if (next > r.length) break;  // the last string claims more than is left: not shown
+        const size_t next = offset + 1 + size_t{r.message.U8(r.rdata + offset)};
+        if (next > r.length) break;
         if (r.out.size() > r.start) r.out.append(kNextLine);
-        AppendStringBytes(r, r.rdata + offset + 1, n);
+        AppendString(r, r.rdata + offset);
         offset = next;
     }
     return true;

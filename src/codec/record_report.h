@@ -11,8 +11,8 @@ namespace vexor {
 // Writes the record line of the resource record at `position` (and its data's continuation
 // lines) and returns the bytes the record occupies: owner name + 10 + RDLENGTH.
 // When the owner name, the fixed fields or the RDATA do not lie within the received bytes,
-// nothing is written and the reader is failed. When a field inside the RDATA does not, the
-// line shows what could be read and the reader is failed too.
+// nothing is written and the reader is failed. When a field inside the RDATA cannot be read,
+// the line shows what could be read and the reader is left as it was: the next record follows.
 size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position);
 
 // The record line alone, appended to `rows` (after a line feed when `rows` holds more than its

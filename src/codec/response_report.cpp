@@ -162,7 +162,10 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     rows.append(u"<05>"sv);
     AppendDecimal(rows, ttl);
     rows.append(u"<06>"sv);
-    AppendRecordData(type, reply, rdata, rdLength, rows);
+    // The record's extent is known: a read that fails inside its data (a name pointing nowhere,
+    // a step reading bytes the way another type lays them out) ends this record's text only.
+    WireReader data(reply.Data(), reply.Size());
+    AppendRecordData(type, data, rdata, rdLength, rows);
     return n + 10 + rdLength;
 }
 

@@ -18,18 +18,47 @@ void AppendIPv4(std::u16string& out, const uint8_t bytes[4]) {
 
 void AppendIPv6(std::u16string& out, const uint8_t bytes[16]) {
     static constexpr char16_t kHex[] = u"0123456789abcdef";
-    char16_t text[40];
-    char16_t* p = text;
-    for (int g = 0; g < 8; ++g) {
-        const unsigned value = static_cast<unsigned>(bytes[2 * g]) << 8 | bytes[2 * g + 1];
-        if (value != 0) {  // a zero group is left empty
-            int shift = 12;
-            while ((value >> shift) == 0) shift -= 4;
-            for (; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
+    unsigned groups[8];
+    for (int g = 0; g < 8; ++g) groups[g] = static_cast<unsigned>(bytes[2 * g]) << 8 | bytes[2 * g + 1];
+    // The longest run of two or more zero groups is written "::" (the first of equal runs).
+    int runStart = -1;
+    int runLength = 1;
+    for (int g = 0; g < 8;) {
+        if (groups[g] != 0) {
+            ++g;
+            continue;
         }
-        if (g < 7) *p++ = u':';
+        int end = g;
+        while (end < 8 && groups[end] == 0) ++end;
+        if (end - g > runLength) {
+            runStart = g;
+            runLength = end - g;
+        }
+        g = end;
+    }
+    // An IPv4-mapped address keeps its IPv4 part in dotted form.
+    const bool mapped = runStart == 0 && runLength == 5 && groups[5] == 0xFFFF;
+    char16_t text[48];
+    char16_t* p = text;
+    const int hexGroups = mapped ? 6 : 8;
+    for (int g = 0; g < hexGroups; ++g) {
+        if (g == runStart) {
+            *p++ = u':';
+            *p++ = u':';
+            g += runLength - 1;
+            continue;
+        }
+        if (g > 0 && g != runStart + runLength) *p++ = u':';
+        const unsigned value = groups[g];
+        int shift = 12;
+        while (shift > 0 && (value >> shift) == 0) shift -= 4;
+        for (; shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
     }
     out.append(text, static_cast<size_t>(p - text));
+    if (mapped) {
+        out.push_back(u':');
+        AppendIPv4(out, bytes + 12);
+    }
 }
 
 void AppendDuration(std::u16string& out, uint32_t seconds) {

@@ -7,7 +7,8 @@ namespace vexor {
 
 // "%u.%u.%u.%u" of the four bytes as they lie in memory (network order): the first byte first.
 std::u16string FormatIPv4(uint32_t address);
-// Eight groups in lower-case hex joined by seven colons; a zero group is left empty.
+// The text form of RFC 5952: lower-case hex groups without leading zeros, the longest run of
+// two or more zero groups (the first on a tie) written "::", IPv4-mapped as ::ffff:192.0.2.1.
 std::u16string FormatIPv6(const uint8_t bytes[16]);
 // "0", or the non-zero parts among days, hours, minutes, seconds: "1d, 1h, 1m, 1s".
 std::u16string FormatDuration(uint32_t seconds);

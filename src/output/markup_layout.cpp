@@ -24,6 +24,15 @@ std::vector<MarkupCell> LayoutMarkup(std::u16string_view text) {
         cell.left = next;
     };
     while (p < n) {
+        // A backslash and the character after it are text: text from a reply writes its '<' as
+        // "\<" and its backslash as "\\", so no tag can come from it.
+        if (text[p] == u'\\' && p + 1 < n) {
+            cell.text.push_back(text[p]);
+            cell.text.push_back(text[p + 1]);
+            p += 2;
+            if (p == n) endCell(0, true);
+            continue;
+        }
         if (p + 2 < n && text[p] == u'<' && text[p + 2] == u'>' &&
             (text[p + 1] == u'L' || text[p + 1] == u'C' || text[p + 1] == u'R')) {
             cell.align = text[p + 1] == u'L' ? CellAlign::Left

@@ -18,7 +18,8 @@ struct MarkupCell {
 };
 
 // Walks the row text: "<" two digits ">" ends a cell that many tens of pixels wide, "<L>", "<C>"
-// and "<R>" set the current cell's alignment, everything else is text. Only cells that hold
+// and "<R>" set the current cell's alignment, a backslash and the character after it are text
+// (both shown), everything else is text. Only cells that hold
 // text are returned (an empty cell still takes its room).
 std::vector<MarkupCell> LayoutMarkup(std::u16string_view text);
 

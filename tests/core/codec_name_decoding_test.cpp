@@ -45,46 +45,53 @@ INSTANTIATE_TEST_SUITE_P(
                  u"abc.de.abc.de", 9, false},
         NameCase{"only a pointer", Cat({kPrefix, {0xC0, 0x0C}}), 20, u"abc.de", 2, false},
         NameCase{"root", {0}, 0, u"", 1, false},
-        NameCase{"pointer to a zero byte", Cat({Bytes(6, 0), {3, 'a', 'b', 'c', 0xC0, 0x05}}), 6, u"abc", 6, false},
+        NameCase{"pointer to a zero byte", Cat({Bytes(13, 0), {3, 'a', 'b', 'c', 0xC0, 0x0C}}), 13, u"abc", 6, false},
         NameCase{"byte 64..191 skipped", {0x40, 1, 'a', 0}, 0, u"a", 4, false},
         NameCase{"later pointers never count",
                  Cat({kPrefix, {1, 'x', 0xC0, 24, 1, 'y', 0xC0, 0x0C}}), 20, u"x.y.abc.de", 4, false},
-        NameCase{"label byte 0xA9 becomes U+00A9", {2, 'a', 0xA9, 0}, 0, u"a\u00A9", 4, false},
-        // The label still due carries over: the byte 3 at 12 is its last character, then
-        // 'a' 'b' 'c' (97..99) are skipped as bytes 64..191, and "de" is a label again.
-        NameCase{"label byte 0xC0 is a pointer", Cat({kPrefix, {2, 'a', 0xC0, 0x0C}}), 20, u"a\x03.de", 4, false},
-        NameCase{"zero byte ends a label", {3, 'a', 0, 'b', 0}, 0, u"", 3, false},
+        // Every byte of a label is its content, shown in presentation form.
+        NameCase{"label bytes 0xA9 and 0xFF as decimal escapes", {3, 'a', 0xA9, 0xFF, 0}, 0, u"a\\169\\255", 5, false},
+        NameCase{"label byte 0xC0 is content", Cat({kPrefix, {2, 'a', 0xC0, 0xC0, 0x0C}}), 20, u"a\\192.abc.de", 5,
+                 false},
+        NameCase{"UTF-8 letters in a label", {14, 0xC3, 0xBC, 'n', 0xC3, 0xAF, 'c', 0xC3, 0xB6, 'd', 0xC3, 0xA9, 'x', 'y', 'z', 0},
+                 0, u"\u00FCn\u00EFc\u00F6d\u00E9xyz", 16, false},
+        NameCase{"zero byte inside a label", {3, 'a', 0, 'b', 0}, 0, u"a\\000b", 5, false},
+        NameCase{"dot inside a label", {3, 'a', '.', 'b', 1, 'c', 0}, 0, u"a\\.b.c", 7, false},
+        NameCase{"line feed, backslash and tag", {9, '\n', 'a', '\\', '<', '2', '0', '>', 0x7F, 0xC2, 0},
+                 0, u"\\010a\\\\\\<20>\\127\\194", 11, false},
+        NameCase{"C1 control in UTF-8 escaped", {2, 0xC2, 0x85, 0}, 0, u"\\194\\133", 4, false},
         NameCase{"position beyond the end", {1, 'a', 0}, 7, u"", 1, true},
-        NameCase{"labels run past the end", {3, 'a', 'b', 'c', 2, 'd'}, 0, u"abc.", 7, true},
+        NameCase{"labels run past the end", {3, 'a', 'b', 'c', 2, 'd'}, 0, u"abc.d", 6, true},
         NameCase{"pointer beyond the received bytes", {1, 'a', 0xC3, 0xFF}, 0, u"a", 4, true},
         NameCase{"pointer cut in half", {1, 'a', 0xC0}, 0, u"a", 3, true},
-        NameCase{"pointer at itself", {0xC0, 0x00}, 0, u"", 2, true}),
+        NameCase{"pointer at itself", {0xC0, 0x00}, 0, u"", 2, true},
+        NameCase{"pointer into the header", Cat({Bytes(12, 5), {1, 'a', 0xC0, 0x02}}), 12, u"a", 4, true}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return testing::CaseName(info.param.what); });
 
-TEST(DecodeName, LoopsEndAndLongChainsAreCutAt255) {
-    // a.b.a.b... : each pass through the cycle builds four characters.
-    const Bytes cycle = {1, 'a', 0xC0, 0x04, 1, 'b', 0xC0, 0x00};
+TEST(DecodeName, LoopsEndAndLongChainsAreCutAt255WireBytes) {
+    // a.b.a.b... : each pass through the cycle adds two labels of two wire bytes.
+    const Bytes cycle = Cat({Bytes(12, 0), {1, 'a', 0xC0, 16, 1, 'b', 0xC0, 12}});
     char16_t out[kNameChars + 8];
     std::fill(std::begin(out), std::end(out), u'#');
     bool malformed = false;
-    EXPECT_EQ(DecodeName(cycle.data(), cycle.size(), 0, out, kNameChars, &malformed), 4u);
+    EXPECT_EQ(DecodeName(cycle.data(), cycle.size(), 12, out, kNameChars, &malformed), 4u);
     EXPECT_TRUE(malformed);
     const std::u16string text(out);
-    EXPECT_EQ(text.size(), 255u);
+    EXPECT_EQ(text.size(), 253u);  // 127 labels: 254 wire bytes and the root
     EXPECT_EQ(text.substr(0, 8), u"a.b.a.b.");
     EXPECT_EQ(out[kNameChars], u'#');  // nothing written past the capacity
 
-    // A 63-character label pointing back at itself: text grows past 255 and is cut.
-    Bytes big = {63};
+    // A 63-character label pointing back at itself: three fit in 255 wire bytes, the fourth not.
+    Bytes big = Cat({Bytes(12, 0), {63}});
     big.insert(big.end(), 63, 'z');
-    big.insert(big.end(), {0xC0, 0x00});
-    EXPECT_EQ(DecodeName(big.data(), big.size(), 0, out, kNameChars, &malformed), 66u);
+    big.insert(big.end(), {0xC0, 12});
+    EXPECT_EQ(DecodeName(big.data(), big.size(), 12, out, kNameChars, &malformed), 66u);
     EXPECT_TRUE(malformed);
-    EXPECT_EQ(std::u16string(out).size(), 255u);
+    EXPECT_EQ(std::u16string(out).size(), 191u);
 
     // A pure pointer loop builds nothing: only the hop cap ends it.
-    const Bytes selfLoop = {0xC0, 0x02, 0xC0, 0x00};
-    EXPECT_EQ(DecodeName(selfLoop.data(), selfLoop.size(), 0, out, kNameChars, &malformed), 2u);
+    const Bytes selfLoop = Cat({Bytes(12, 0), {0xC0, 14, 0xC0, 12}});
+    EXPECT_EQ(DecodeName(selfLoop.data(), selfLoop.size(), 12, out, kNameChars, &malformed), 2u);
     EXPECT_TRUE(malformed);
     EXPECT_EQ(out[0], 0);
 
@@ -110,9 +117,17 @@ TEST(DecodeName, LongestLegalNameFits) {
     EXPECT_EQ(DecodeName(wire.data(), wire.size(), 0, out, kNameChars, &malformed), 255u);
     EXPECT_FALSE(malformed);
     EXPECT_EQ(std::u16string(out).size(), 253u);
+
+    // The same name with every byte escaped still fits the buffer.
+    for (uint8_t& b : wire) {
+        if (b == 'q') b = 0x01;
+    }
+    EXPECT_EQ(DecodeName(wire.data(), wire.size(), 0, out, kNameChars, &malformed), 255u);
+    EXPECT_FALSE(malformed);
+    EXPECT_EQ(std::u16string(out).size(), 250u * 4 + 3);
 }
 
-TEST(DecodeCharString, WidensWithSignAndCountsTheLengthByte) {
+TEST(DecodeCharString, PresentationTextAndCountsTheLengthByte) {
     struct Case {
         Bytes wire;
         std::u16string text;
@@ -120,27 +135,36 @@ TEST(DecodeCharString, WidensWithSignAndCountsTheLengthByte) {
         bool malformed;
     } cases[] = {
         {{0}, u"", 1, false},
-        {{3, 'a', 0xA9, 'b'}, u"a\uFFA9b", 4, false},
-        {{2, 'a', 0, 'z'}, u"a", 3, false},  // a zero byte ends the text, not the count
+        {{3, 'a', 0xA9, 'b'}, u"a\\169b", 4, false},
+        {{3, 'a', 0, 'z'}, u"a\\000z", 4, false},  // a zero byte is content
+        {{4, 'a', '.', '\\', '<'}, u"a.\\\\\\<", 5, false},
+        {{4, 0xE2, 0x82, 0xAC, '\n'}, u"\u20AC\\010", 5, false},
+        {{3, 0xE2, 0x80, 0xA8}, u"\\226\\128\\168", 4, false},  // U+2028 would break the line
         {{5, 'a', 'b'}, u"ab", 6, true},      // runs past the end: what was there
         {{}, u"", 1, true},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Narrow(c.text));
         WireReader reader(c.wire.data(), c.wire.size());
-        char16_t out[256];
-        EXPECT_EQ(DecodeCharString(reader, 0, out, 256), c.count);
-        EXPECT_EQ(std::u16string(out), c.text);
+        char16_t out[kNameChars];
+        EXPECT_EQ(DecodeCharString(reader, 0, out, kNameChars), c.count);
+        EXPECT_EQ(testing::Narrow(out), testing::Narrow(c.text));
         EXPECT_EQ(reader.Failed(), c.malformed);
+        WireReader again(c.wire.data(), c.wire.size());
+        std::u16string appended = u"x";
+        EXPECT_EQ(AppendCharString(again, 0, appended), c.count);
+        EXPECT_EQ(testing::Narrow(appended), "x" + testing::Narrow(c.text));
     }
     Bytes full = {255};
     full.insert(full.end(), 255, 0x80);
     WireReader reader(full.data(), full.size());
-    char16_t out[256];
-    EXPECT_EQ(DecodeCharString(reader, 0, out, 256), 256u);
-    EXPECT_EQ(std::u16string(out), std::u16string(255, u'\uFF80'));
+    char16_t out[kNameChars];
+    EXPECT_EQ(DecodeCharString(reader, 0, out, kNameChars), 256u);
+    EXPECT_EQ(std::u16string(out).size(), 255u * 4);
     char16_t small[42];
-    EXPECT_EQ(DecodeCharString(reader, 0, small, 42), 256u);  // cut to the capacity
-    EXPECT_EQ(std::u16string(small).size(), 41u);
+    EXPECT_EQ(DecodeCharString(reader, 0, small, 42), 256u);  // cut to the capacity, never inside an escape
+    EXPECT_EQ(std::u16string(small), std::u16string(small).substr(0, 40));
+    EXPECT_EQ(std::u16string(small).size(), 40u);
 }
 
 }  // namespace

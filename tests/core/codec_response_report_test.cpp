@@ -178,13 +178,13 @@ TEST(ReportResponse, RecordTypesInAllThreeSections) {
                 kColumns,
                 {LogData, 0, u"example.org<20>IN<05>WKS<05>60<06>192.0.2.1:TCP"},
                 {LogData, 0, u"<36>BitMask: 40 00 00 00 00 00 00 01"},
-                {LogData, 0, u"example.org<20>CHAOS<05>HINFO<05>60<06>CPU: " + cpu + u" - OS: Linux\uFFA9"},
+                {LogData, 0, u"example.org<20>CHAOS<05>HINFO<05>60<06>CPU: " + cpu + u" - OS: Linux\\169"},
                 {LogData, 0, u"example.org<20>IN<05>MINFO<05>60<06>Mail to Response: admin.example.org"},
                 {LogData, 0, u"<36>Mail to Receive Error Messages: errors.example.org"},
                 kBlank,
                 {LogData, 0, u"Additional Records: 4"},
                 kColumns,
-                {LogData, 0, u"example.org<20>IN<05>A<05>60<06>2001:db8::::::1"},
+                {LogData, 0, u"example.org<20>IN<05>A<05>60<06>2001:db8::1"},
                 {LogData, 0, u"example.org<20>IN<05>PTR<05>60<06>CPU: hello - OS: world"},
                 {LogData, 0, u"example.org<20>CLASS4096<05>TYPE98<05>2147483648<06><12 bytes : Unsupported Type>"},
                 {LogData, 0, u"<36>\\# 12 EEEEEEEEEEEEEEEEEEEEEEEE"},
@@ -272,19 +272,70 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RDATA past the end",
                    Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(1), U16(1), U32(1), U16(100), {1, 2, 3, 4}}),
                    kAnswerStart, 29},
-        BrokenCase{"name in RDATA pointing past the end: the line shows what was read",
-                   Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(5), U16(1), U32(1), U16(4),
-                        Labels("ab"), {0xC0}}),
-                   {kAnswerStart[0], kColumns, {LogData, 0, u"example.org<20>IN<05>CNAME<05>1<06>ab"}}, 29},
-        BrokenCase{"SOA numbers beyond the received bytes",
-                   Cat({kHeaderOneAnswer, kQuestion, kPointerTo12, U16(6), U16(1), U32(1), U16(22), Name("a"),
-                        Name("b"), Bytes(18, 0)}),
-                   {kAnswerStart[0], kColumns, {LogData, 0, u"example.org<20>IN<05>SOA<05>1<06>Primary Server: a"},
-                    {LogData, 0, u"<36>Responsible Mail: b"}, {LogData, 0, u"<36>Serial No: 0"},
-                    {LogData, 0, u"<36>Refresh: 0 <0>"}, {LogData, 0, u"<36>Retry: 0 <0>"},
-                    {LogData, 0, u"<36>Expire: 0 <0>"}, {LogData, 0, u"<36>Default TTL: 0 <0>"}},
-                   29}),
+        BrokenCase{"RDATA of the second record past the end",
+                   Cat({{0, 1, 0x81, 0x80}, U16(1), U16(2), U16(0), U16(0), kQuestion, kPointerTo12, U16(1), U16(1),
+                        U32(1), U16(4), {1, 2, 3, 4}, kPointerTo12, U16(1), U16(1), U32(1), U16(5), {1, 2, 3, 4}}),
+                   {{LogData, 0, u"Answer Records: 2"}, kColumns, {LogData, 0, u"example.org<20>IN<05>A<05>1<06>1.2.3.4"}},
+                   45}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return testing::CaseName(info.param.what); });
+
+// A read that fails inside one record's data shows what could be read for that record; the
+// report goes on with the next record and ends without an error row.
+struct RecordDataCase {
+    const char* what;
+    friend void PrintTo(const RecordDataCase& c, std::ostream* os) { *os << c.what; }
+    uint16_t type;
+    Bytes rdata;
+    std::vector<std::u16string> lines;  // the record's rows
+};
+
+const Bytes kNextAnswer = Cat({kPointerTo12, U16(1), U16(1), U32(7), U16(4), {192, 0, 2, 7}});
+
+// Header with `answers` answers, the question, one record of `type` with `rdata` owned by the
+// question's name, then kNextAnswer when `answers` is 2.
+Bytes OneRecordReply(uint16_t id, uint16_t type, const Bytes& rdata, unsigned answers = 2) {
+    return Cat({U16(id), {0x81, 0x80}, U16(1), U16(answers), U16(0), U16(0), kQuestion, kPointerTo12, U16(type),
+                U16(1), U32(1), U16(static_cast<unsigned>(rdata.size())), rdata, answers == 2 ? kNextAnswer : Bytes{}});
+}
+
+class ReportRecordDataFailure : public ::testing::TestWithParam<RecordDataCase> {};
+
+TEST_P(ReportRecordDataFailure, EndsThatRecordOnly) {
+    const RecordDataCase& c = GetParam();
+    for (const bool last : {false, true}) {
+        SCOPED_TRACE(last ? "last record" : "a record follows");
+        std::vector<Row> expected = {{LogData, 0, last ? u"Answer Records: 1" : u"Answer Records: 2"}, kColumns};
+        for (const std::u16string& line : c.lines) expected.push_back({LogData, 0, line});
+        if (!last) expected.push_back({LogData, 0, u"example.org<20>IN<05>A<05>7<06>192.0.2.7"});
+        expected.push_back(kBlank);
+        ExpectReport(OneRecordReply(0x1234, c.type, c.rdata, last ? 1 : 2),
+                     HeaderRows(0, u"No Error", false, true, false, 1, last ? 1 : 2, 0, 0) + expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, ReportRecordDataFailure,
+    ::testing::Values(
+        RecordDataCase{"name in RDATA pointing past the end", 5, Cat({Labels("ab"), {0xC3, 0xFF}}),
+                       {u"example.org<20>IN<05>CNAME<05>1<06>ab"}},
+        RecordDataCase{"mail exchanger pointing into the header", 15, Cat({U16(10), {0xC0, 0x02}}),
+                       {u"example.org<20>IN<05>MX<05>1<06>Preference: 10, Mail Exchanger: "}},
+        RecordDataCase{"WKS of 16 bytes read as a name pointing at the header", 11,
+                       {0xC0, 0x00, 0x02, 0x50, 0x06, 0x00, 0x00, 0x04, 0x40, 0, 0, 0, 0, 0, 0, 0x80},
+                       {u"example.org<20>IN<05>WKS<05>1<06>"}}),
+    [](const ::testing::TestParamInfo<RecordDataCase>& info) { return testing::CaseName(info.param.what); });
+
+// The report of a reply never depends on its message ID.
+TEST(ReportResponse, SameReportWhateverTheId) {
+    const Bytes wks = {0xC0, 0x00, 0x02, 0x50, 0x06, 0x00, 0x00, 0x04, 0x40, 0, 0, 0, 0, 0, 0, 0x80};
+    const std::vector<Row> first = Report(OneRecordReply(0x0000, 11, wks));
+    for (const uint16_t id : {0x0001, 0x0541, 0x3F00, 0x4000, 0xC00C, 0xFFFF}) {
+        SCOPED_TRACE(id);
+        const std::vector<Row> rows = Report(OneRecordReply(id, 11, wks));
+        ASSERT_EQ(rows.size(), first.size());
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(testing::Narrow(rows[i].text), testing::Narrow(first[i].text));
+    }
+}
 
 TEST(ReportRecord, ReturnsOwnerPlusTenPlusRdLength) {
     const Bytes reply = Cat({
@@ -308,12 +359,12 @@ TEST(ReportResponse, RealServerReplies) {
         std::filesystem::path(__FILE__).parent_path() / "../fuzz/corpus/fuzz_report_response";
     const std::pair<const char*, std::u16string> spots[] = {
         {"nsd-mx", u"vexor.test<20>IN<05>MX<05>3600<06>Preference: 20, Mail Exchanger: mail2.vexor.test"},
-        {"nsd-www-txt", u"<36>third <20> string"},
+        {"nsd-www-txt", u"<36>third \\<20> string"},
         {"nsd-wks", u"<36>BitMask: 00 00 00 40 00 00 00 00 00 00 80 00 00 00 00 00"},
         {"nsd-soa", u"<36>Expire: 1209600 <14d>"},
         {"nsd-srv", u"<36>Port: 5060, Priority: 10, Weight: 60"},
         {"nsd-hinfo", u"host.vexor.test<20>IN<05>HINFO<05>3600<06>CPU: PDP-11 - OS: UNIX"},
-        {"nsd-www-aaaa", u"www.vexor.test<20>IN<05>AAAA<05>3600<06>2001:db8::::::80"},
+        {"nsd-www-aaaa", u"www.vexor.test<20>IN<05>AAAA<05>3600<06>2001:db8::80"},
         {"nsd-nxdomain", u"Response Code [3]: " + std::u16string(kNameError)},
         {"nsd-ptr", u"80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test"},
     };

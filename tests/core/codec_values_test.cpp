@@ -75,12 +75,22 @@ TEST(FormatIPv4, BytesInMemoryOrder) {
     }
 }
 
-TEST(FormatIPv6, ZeroGroupsAreLeftEmpty) {
+TEST(FormatIPv6, TextFormOfRfc5952) {
     const std::pair<std::array<uint8_t, 16>, const char*> cases[] = {
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, ":::::::1"},
-        {{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "2001:db8::::::1"},
-        {{}, ":::::::"},
-        {{0x00, 0xAB, 0xFF, 0xFF, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "ab:ffff:1000:::::"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, "::1"},
+        {{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, "2001:db8::80"},
+        {{}, "::"},
+        {{0x00, 0xAB, 0xFF, 0xFF, 0x10, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "ab:ffff:1000::"},
+        // A lone zero group is "0", never "::".
+        {{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1}, "2001:db8:0:1:1:1:1:1"},
+        // The longest run wins; on a tie the first.
+        {{0x20, 0x01, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1}, "2001:0:0:1::1"},
+        {{0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}, "2001:db8::1:0:0:1"},
+        {{0xFE, 0x80, 0, 0, 0, 0, 0, 0, 0x0A, 0xBC, 0, 0, 0, 0, 0x12, 0x34}, "fe80::abc:0:0:1234"},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 192, 0, 2, 1}, "::ffff:192.0.2.1"},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
+        {{0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "1::"},
     };
     for (const auto& [bytes, text] : cases) EXPECT_EQ(testing::Narrow(FormatIPv6(bytes.data())), text);
 }

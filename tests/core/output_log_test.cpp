@@ -126,6 +126,10 @@ TEST(MarkupLayout, CellStopsAndAlignment) {
         {u"a<05>", {{u"a", CellAlign::Left, 0, 50, false}}},
         {u"<3600 bytes : Unsupported Type>", {{u"<3600 bytes : Unsupported Type>", CellAlign::Left, 0, 0, true}}},
         {u"", {}},
+        // A backslash quotes the next character: an escaped '<' never opens a tag.
+        {u"a\\<20>b<C>", {{u"a\\<20>b", CellAlign::Center, 0, 0, true}}},
+        {u"\\\\<20>x", {{u"\\\\", CellAlign::Left, 0, 200, false}, {u"x", CellAlign::Left, 200, 0, true}}},
+        {u"\\\\\\<C>\\", {{u"\\\\\\<C>\\", CellAlign::Left, 0, 0, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.text));

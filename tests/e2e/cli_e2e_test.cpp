@@ -106,15 +106,25 @@ TEST(CliE2E, ReverseAndNumericTypes) {
     EXPECT_NE(wks.out.find("<05>WKS<05>3600<06>192.0.2.80:TCP\n"), std::string::npos) << wks.out;
 }
 
-// Received text cannot drive the terminal: control characters are shown as \DDD in columns;
-// --rows into a pipe keeps the text as it is.
-TEST(CliE2E, ControlCharactersFromTheReply) {
-    const CliRun columns = RunCli({"-s", "127.0.0.77", "ctrl.vexor.test", "TXT"});
-    EXPECT_EQ(columns.status, 0);
-    EXPECT_NE(columns.out.find("3600  red\\027[31mtext\n"), std::string::npos) << columns.out;
-    EXPECT_EQ(columns.out.find('\x1b'), std::string::npos);
-    const CliRun rows = RunCli({"--rows", "-s", "127.0.0.77", "ctrl.vexor.test", "TXT"});
-    EXPECT_NE(rows.out.find("<06>red\x1b[31mtext\n"), std::string::npos) << rows.out;
+// Received text cannot drive the terminal nor make cells: the codec writes it in presentation
+// form, so columns and --rows into a pipe show the same escaped text.
+TEST(CliE2E, ControlCharactersAndTagsFromTheReply) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"-s", "127.0.0.77", "ctrl.vexor.test", "TXT"}, "3600  red\\027[31mtext\n"},
+        {{"--rows", "-s", "127.0.0.77", "ctrl.vexor.test", "TXT"}, "<06>red\\027[31mtext\n"},
+        {{"-s", "127.0.0.77", "www.vexor.test", "TXT"}, "third \\<20> string\n"},
+        {{"--rows", "-s", "127.0.0.77", "www.vexor.test", "TXT"}, "\t<36>third \\<20> string\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = RunCli(c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    }
 }
 
 // Exit status 1 when nobody answers: nothing listens on this address.

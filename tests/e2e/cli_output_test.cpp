@@ -31,6 +31,7 @@ TEST(CliLayout, Columns) {
         {u"red\x1b[31m", 0, "red\\027[31m"},
         {u"\U0001F600<02>x", 0, "\xF0\x9F\x98\x80 x"},
         {u"<2>x<1", 0, "<2>x<1"},
+        {u"a\\<20>b<20>c", 0, "a\\<20>b             c"},  // an escaped '<' is text
         {u"", 0, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(LayoutRowAsColumns(Row(c.text, c.indent)), c.want);

@@ -2,20 +2,63 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "codec/response_report.h"
 #include "output/output_log.h"
 
+namespace {
+
+// Characters that could break a row or drive a terminal. The only one the report writes itself
+// is the TAB that leads an indented row.
+bool Unsafe(char16_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+// The cell tags of a row as the layout reads them ("<" two digits ">" or "<L>", "<C>", "<R>";
+// a backslash and the character after it are text), joined.
+std::u16string Tags(std::u16string_view text) {
+    std::u16string tags;
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (size_t p = 0; p < text.size(); ++p) {
+        if (text[p] == u'\\') {
+            ++p;
+        } else if (text[p] == u'<' && p + 2 < text.size() && text[p + 2] == u'>' &&
+                   (text[p + 1] == u'L' || text[p + 1] == u'C' || text[p + 1] == u'R')) {
+            tags.append(text.substr(p, 3));
+        } else if (text[p] == u'<' && p + 3 < text.size() && digit(text[p + 1]) && digit(text[p + 2]) &&
+                   text[p + 3] == u'>') {
+            tags.append(text.substr(p, 4));
+        }
+    }
+    return tags;
+}
+
+// A row's tags are the report's own: none, the continuation stop at the start of a record's
+// next line, or the four stops of the column heading and of a record line.
+bool OwnTags(std::u16string_view text) {
+    const std::u16string tags = Tags(text);
+    if (tags.empty()) return true;
+    if (tags == u"<36>") return text.substr(0, 4) == u"<36>";
+    return tags == u"<20><05><05><06>";
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vexor::OutputLog log;
     vexor::ReportResponse(log, data, size);
-    // A report ends at its first error row, and no row holds a line feed.
+    // A report ends at its first error row; no row holds a line feed or another control
+    // character (but the leading TAB of an indented row), and no cell tag comes from the reply.
     int errors = 0;
     const size_t rows = log.Size();
     for (size_t i = 0; i < rows; ++i) {
         log.WithRow(i, [&](const vexor::OutputRowView& row) {
             if (row.kind == vexor::LogError) ++errors;
-            if (row.text.find(u'\n') != std::u16string::npos) std::abort();
+            for (size_t k = 0; k < row.text.size(); ++k) {
+                if (Unsafe(row.text[k]) && !(k < static_cast<size_t>(row.indent) && row.text[k] == u'\t')) std::abort();
+            }
+            if (!OwnTags(row.text)) std::abort();
         });
     }
     if (errors > 1) std::abort();

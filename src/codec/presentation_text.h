@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vexor {
+
+// Bytes taken from a reply become text here, and only here, so that every front end shows the
+// same safe text. The form is the zone-file presentation form:
+//   - bytes below 0x20, 0x7F, and bytes that are not part of valid UTF-8 become \DDD (decimal);
+//   - valid UTF-8 shows as the characters it encodes, except control and line-separator
+//     characters (U+0080..U+009F, U+2028, U+2029), whose bytes become \DDD;
+//   - a backslash becomes \\ and a '<' becomes \< (a '<' never starts a cell mark-up token: the
+//     layout takes a backslash and the character after it as plain text);
+//   - in a label, a dot becomes \. (so one label never reads as two).
+// The text never holds a line feed, a lone backslash or a bare '<'.
+enum class PresentationKind { Label, CharString };
+
+// Longest text one byte or one character can become (a \DDD per byte of a 2-byte sequence).
+constexpr size_t kMaxPresentationUnit = 4;
+
+// Appends the presentation text of bytes[0, count) to `out`.
+void AppendPresentationText(std::u16string& out, const uint8_t* bytes, size_t count, PresentationKind kind);
+
+// Writes the presentation text of bytes[0, count) to out[0, room), never splitting the text of
+// one byte or character. Returns the characters written; *complete (when given) says whether all
+// the bytes fitted.
+size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* out, size_t room,
+                             bool* complete = nullptr);
+
+}  // namespace vexor
