@@ -13,6 +13,9 @@ inline QString MessageNoServer() {  // 133
 inline QString MessageEnterName() {  // 135
     return QStringLiteral("Please enter host name or IP address to query.");
 }
+inline QString MessageCannotSave(const QString& profilePath) {
+    return QStringLiteral("The custom DNS servers cannot be saved: %1 cannot be written.").arg(profilePath);
+}
 inline QString ApplicationTitle() { return QStringLiteral("Vexor"); }
 
 }  // namespace vexor::app

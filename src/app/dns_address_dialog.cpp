@@ -48,12 +48,13 @@ void CDnsAddressDialog::OnEditChanged() { okButton->setEnabled(!edit->text().isE
 
 void CDnsAddressDialog::accept() {
     const std::u16string text = edit->text().toStdU16String();
-    if (!IsValidIPv4(text)) {
+    const std::optional<in_addr> parsed = ParseIPv4(text);
+    if (!parsed) {
         QMessageBox::warning(this, ApplicationTitle(), QStringLiteral("Invalid IP address"));
         edit->setFocus();
         return;
     }
-    address = DnsServerAddress(InetAddrOf(text));
+    address = DnsServerAddress(*parsed);
     QDialog::accept();
 }
 

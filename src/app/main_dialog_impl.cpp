@@ -4,9 +4,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/app_strings.h"
 #include "app/dns_address_dialog.h"
 #include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
@@ -76,12 +78,17 @@ void CMainDialogImpl::InitServerColumns() {
     view->SetServerModel(model);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this] { OnServerSelectionChanged(); });
-    QObject::connect(model, &CServerListModel::nameChanged, view, [view] { view->FitNameColumn(); });
+    // Names arrive by the thousand with a long list: the column is fitted a few times a second.
+    QObject::connect(model, &CServerListModel::nameChanged, view, [view] { view->ScheduleNameColumnFit(); });
 }
 
 void CMainDialogImpl::LoadServers() {
+    LoadServers(ReadCustomServers(IniProfile(dialog->Options().profilePath)));
+}
+
+void CMainDialogImpl::LoadServers(const std::vector<in_addr>& customServers) {
     const MainDialogOptions& options = dialog->Options();
-    serverModel_->Load(ReadAdapterServers(options.resolvConf, options.stubResolvConf), IniProfile(options.profilePath));
+    serverModel_->Load(ReadAdapterServers(options.resolvConf, options.stubResolvConf), customServers);
     dialog->serverList->FitColumns();
     UpdateServerButtons();
 }
@@ -90,7 +97,15 @@ bool CMainDialogImpl::SaveServers() {
     const std::string& path = dialog->Options().profilePath;
     if (path.empty()) return false;  // no profile to keep them in
     IniProfile profile(path);
-    return servers_.SaveServers(profile);
+    if (servers_.SaveServers(profile)) return true;
+    if (!saveFailureShown_ && dialog->isVisible()) {
+        saveFailureShown_ = true;  // once: every later save would fail alike
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(), MessageCannotSave(QString::fromStdString(path)),
+                        QMessageBox::Ok, dialog);
+        box.setTextFormat(Qt::PlainText);  // a path is never mark-up
+        box.exec();
+    }
+    return false;
 }
 
 int CMainDialogImpl::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
@@ -143,8 +158,12 @@ void CMainDialogImpl::OnDeleteServer() {
 }
 
 void CMainDialogImpl::OnRefresh() {
-    SaveServers();
-    LoadServers();
+    if (SaveServers()) {
+        LoadServers();
+    } else {
+        // The profile does not hold them: rebuild from the list itself, so none is lost.
+        LoadServers(servers_.CustomServers());
+    }
 }
 
 void CMainDialogImpl::Shutdown() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "servers/name_resolver.h"
 #include "servers/server_list.h"
@@ -28,7 +29,10 @@ public:
     void InitServerColumns();
     // The system's servers, then the profile's custom servers, every row ticked.
     void LoadServers();
-    // The custom servers to the profile; false when the profile could not be written.
+    // The same with these custom servers instead of the profile's.
+    void LoadServers(const std::vector<in_addr>& customServers);
+    // The custom servers to the profile; false when the profile could not be written. The
+    // first failure of a session is told in a warning box.
     bool SaveServers();
     // A new last row, unticked; its name is looked up in the background.
     int AddServer(const sockaddr_in& address, int32_t fromAdapter);
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<CGetNameInfoThread> resolvers_;
     ServerList servers_;
     std::unique_ptr<CServerListModel> serverModel_;
+    bool saveFailureShown_ = false;
 };
 
 }  // namespace vexor::app

@@ -39,10 +39,10 @@ Qt::ItemFlags CServerListModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-void CServerListModel::Load(const std::vector<in_addr>& adapterServers, const IniProfile& profile) {
+void CServerListModel::Load(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers) {
     changing_ = true;
     beginResetModel();
-    servers_.LoadServers(adapterServers, profile);
+    servers_.LoadServers(adapterServers, customServers);
     endResetModel();
     changing_ = false;
 }
@@ -86,12 +86,10 @@ bool CServerListModel::Moved(bool moved, int first, int last) {
 }
 
 void CServerListModel::EntryChanged(const std::shared_ptr<ServerEntry>& entry) {
-    for (int row = 0; row < servers_.Count(); ++row) {
-        if (servers_.Row(row).entry != entry) continue;
-        emit dataChanged(index(row, 1), index(row, 1), {Qt::DisplayRole});
-        emit nameChanged(row);
-        return;
-    }
+    const int row = servers_.IndexOf(entry.get());
+    if (row < 0) return;
+    emit dataChanged(index(row, 1), index(row, 1), {Qt::DisplayRole});
+    emit nameChanged(row);
 }
 
 }  // namespace vexor::app

@@ -39,6 +39,9 @@ CServerListView::CServerListView(QWidget* parent) : QTreeView(parent) {
     setSortingEnabled(false);
     header()->setStretchLastSection(false);
     setItemDelegate(new CustomRowDelegate(this));
+    nameFit_.setSingleShot(true);
+    nameFit_.setInterval(250);
+    connect(&nameFit_, &QTimer::timeout, this, &CServerListView::FitNameColumn);
 }
 
 void CServerListView::SetServerModel(CServerListModel* model) {
@@ -84,6 +87,10 @@ void CServerListView::keyPressEvent(QKeyEvent* event) {
 void CServerListView::FitColumns() {
     resizeColumnToContents(0);
     FitNameColumn();
+}
+
+void CServerListView::ScheduleNameColumnFit() {
+    if (!nameFit_.isActive()) nameFit_.start();
 }
 
 void CServerListView::FitNameColumn() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QTimer>
 #include <QTreeView>
 
 namespace vexor::app {
@@ -25,6 +26,9 @@ public:
     // Column 0 fits the addresses; column 1 fits the names and fills the rest of the width.
     void FitColumns();
     void FitNameColumn();
+    // Fits the name column soon: names arriving together cost one fit, a few times a second
+    // at most, whatever their number.
+    void ScheduleNameColumnFit();
 
     // The text colour of a custom server's row.
     QColor CustomColor() const;
@@ -35,6 +39,7 @@ protected:
 
 private:
     CServerListModel* model_ = nullptr;
+    QTimer nameFit_;
 };
 
 }  // namespace vexor::app

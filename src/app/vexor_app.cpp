@@ -14,7 +14,7 @@ bool CVexorApp::InitInstance() {
     QApplication::setApplicationName(ApplicationTitle());
     const std::string executable = ExecutablePath();
     // Beside the program, or under the user's configuration folder when that is not writable.
-    if (!executable.empty()) profileName_ = QString::fromStdString(ResolveProfilePath(executable));
+    profileName_ = QString::fromStdString(ResolveProfilePath(executable));
 
     MainDialogOptions options = ScreenshotDialogOptions();
     options.profilePath = profileName_.toStdString();

@@ -1,14 +1,15 @@
 #pragma once
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "servers/ini_text.h"
+
 namespace vexor {
 
-// An INI file read and written one key at a time. Sections and keys match without regard to
-// case; lines it does not own are kept as they stand. A write that cannot be completed leaves
-// the file as it was.
+// An INI file on disk. Sections and keys match without regard to case. A write rewrites one
+// section and keeps every other byte of the file; it never writes a file it could not read
+// whole, and a write that cannot be completed leaves the file as it was.
 class IniProfile {
 public:
     explicit IniProfile(std::string path) : path_(std::move(path)) {}
@@ -21,17 +22,20 @@ public:
     std::u16string GetProfileString(std::u16string_view section, std::u16string_view key,
                                     std::u16string_view def) const;
     // Every key of a section with its value, in file order (the first of duplicate keys wins).
-    std::vector<std::pair<std::u16string, std::u16string>> ReadSection(std::u16string_view section) const;
+    ProfileKeys ReadSection(std::u16string_view section) const;
 
+    // Sets all these keys of the section with one write of the file; other keys of the section
+    // stay. False when the file could not be read whole or not be written.
+    bool WriteSection(std::u16string_view section, const ProfileKeys& values);
     bool WriteProfileString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
     bool WriteProfileInt(std::u16string_view section, std::u16string_view key, int value);
+
+    // Whether a write could succeed now (see ProfileWritable).
+    bool Writable() const;
 
 private:
     std::string path_;
 };
-
-// Section and key names match without regard to case.
-bool ProfileNamesMatch(std::u16string_view a, std::u16string_view b);
 
 // The leading integer of a profile value, as GetProfileInt reads it.
 int ParseProfileInt(std::u16string_view value);

@@ -7,7 +7,10 @@
 
 namespace vexor {
 
-bool IsValidIPv4(std::u16string_view text) {
+namespace {
+
+// Four groups of one to three decimal digits, each worth 0..255, joined by single dots.
+bool DottedQuadShape(std::u16string_view text) {
     if (text.size() < 7 || text.size() > 15) return false;
     size_t p = 0;
     for (int part = 0; part < 4; ++part) {
@@ -30,15 +33,19 @@ bool IsValidIPv4(std::u16string_view text) {
     return true;
 }
 
-in_addr InetAddrOf(std::u16string_view text) {
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (char16_t c : text) narrow.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+}  // namespace
+
+std::optional<in_addr> ParseIPv4(std::u16string_view text) {
+    if (!DottedQuadShape(text)) return std::nullopt;
+    // Only digits and dots are left, so narrowing is exact.
+    const std::string narrow(text.begin(), text.end());
     in_addr out{};
-    // inet_aton follows the classic parser (octal and hexadecimal groups).
-    if (inet_aton(narrow.c_str(), &out) == 0) out.s_addr = INADDR_NONE;
+    // inet_aton is the classic parser (a leading 0 means octal); it rejects 08 and 09.
+    if (inet_aton(narrow.c_str(), &out) == 0) return std::nullopt;
     return out;
 }
+
+bool IsValidIPv4(std::u16string_view text) { return ParseIPv4(text).has_value(); }
 
 sockaddr_in DnsServerAddress(in_addr address) {
     sockaddr_in out;

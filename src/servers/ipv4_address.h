@@ -1,16 +1,19 @@
 #pragma once
 #include <netinet/in.h>
 
+#include <optional>
 #include <string_view>
 
 namespace vexor {
 
-// True for exactly four groups of one to three digits, each 0..255, joined by single dots.
-bool IsValidIPv4(std::u16string_view text);
+// The address of a dotted-quad text, or nullopt. The text must be exactly four groups of one to
+// three digits, each 0..255, joined by single dots, and the system's classic conversion must
+// read it too: a group that begins with "0" is octal there, so 010.0.0.1 is 8.0.0.1 and
+// 08.8.8.8 is no address at all. Network byte order.
+std::optional<in_addr> ParseIPv4(std::u16string_view text);
 
-// The address the system's classic inet_addr gives for a text IsValidIPv4 accepted: a group
-// that begins with "0" is read as octal, so 010.0.0.1 is 8.0.0.1. Network byte order.
-in_addr InetAddrOf(std::u16string_view text);
+// True when ParseIPv4 gives an address.
+bool IsValidIPv4(std::u16string_view text);
 
 // AF_INET, port 53, the given address, sin_zero zero.
 sockaddr_in DnsServerAddress(in_addr address);

@@ -7,22 +7,18 @@
 #include <climits>
 #include <cstdlib>
 
+#include "servers/profile_file.h"
+
 namespace vexor {
 
 std::string ProfilePathFor(const std::string& executablePath) {
-    const size_t dot = executablePath.find('.');
+    const size_t slash = executablePath.rfind('/');
+    const size_t dot = executablePath.find('.', slash == std::string::npos ? 0 : slash + 1);
     if (dot == std::string::npos) return executablePath + ".ini";
     return executablePath.substr(0, dot) + ".ini";
 }
 
 namespace {
-
-bool CanWrite(const std::string& path) {
-    if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0;
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    return access(dir.c_str(), W_OK) == 0;
-}
 
 bool MakeDirectories(const std::string& path) {
     for (size_t i = 1; i <= path.size(); ++i) {
@@ -36,8 +32,10 @@ bool MakeDirectories(const std::string& path) {
 }  // namespace
 
 std::string ResolveProfilePath(const std::string& executablePath, const char* (*environment)(const char*)) {
-    const std::string beside = ProfilePathFor(executablePath);
-    if (CanWrite(beside)) return beside;
+    // Without the program's own path, only the user's folder is left.
+    const bool known = !executablePath.empty();
+    const std::string beside = known ? ProfilePathFor(executablePath) : std::string();
+    if (known && ProfileWritable(beside)) return beside;
     auto env = [environment](const char* name) -> const char* {
         return environment ? environment(name) : std::getenv(name);
     };
@@ -49,7 +47,9 @@ std::string ResolveProfilePath(const std::string& executablePath, const char* (*
     else return beside;
     if (!MakeDirectories(dir)) return beside;
     const size_t slash = beside.rfind('/');
-    return dir + "/" + (slash == std::string::npos ? beside : beside.substr(slash + 1));
+    const std::string name = !known ? std::string("vexor.ini") : beside.substr(slash + 1);
+    const std::string fallback = dir + "/" + name;
+    return ProfileWritable(fallback) || !known ? fallback : beside;
 }
 
 std::string ExecutablePath() {

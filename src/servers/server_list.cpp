@@ -32,6 +32,7 @@ ServerList::~ServerList() { Clear(); }
 int ServerList::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
     auto entry = std::make_shared<ServerEntry>(address, fromAdapter);
     rows_.push_back(ServerRow{entry, false});
+    rowOf_[entry.get()] = static_cast<int>(rows_.size()) - 1;
     if (startResolver_) startResolver_(entry);
     return static_cast<int>(rows_.size()) - 1;
 }
@@ -39,17 +40,16 @@ int ServerList::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
 void ServerList::Clear() {
     for (ServerRow& row : rows_) row.entry->Detach();
     rows_.clear();
+    rowOf_.clear();
     selected_ = -1;
     selectedFocused_ = false;
 }
 
-void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile) {
-    Clear();
-    for (const in_addr& a : adapterServers) SetChecked(AddServer(DnsServerAddress(a), 1), true);
-
+std::vector<in_addr> ReadCustomServers(const IniProfile& profile) {
+    std::vector<in_addr> out;
     // One read of the section; only the "Server%d" keys below Count that the file really holds
     // are visited, so a huge Count costs nothing.
-    const auto keys = profile.ReadSection(kCustomServersSection);
+    const ProfileKeys keys = profile.ReadSection(kCustomServersSection);
     int count = 0;
     for (const auto& kv : keys) {
         if (ProfileNamesMatch(kv.first, u"Count")) {
@@ -57,36 +57,58 @@ void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const I
             break;
         }
     }
-    if (count <= 0) return;
-    std::map<long, std::u16string> servers;
+    if (count <= 0) return out;
+    std::map<long, const std::u16string*> servers;
     for (const auto& kv : keys) {
         const long index = ServerKeyIndex(kv.first);
-        if (index >= 0 && index < count) servers.emplace(index, kv.second);
+        if (index >= 0 && index < count) servers.emplace(index, &kv.second);
     }
-    for (const auto& [index, value] : servers) {
-        if (!IsValidIPv4(value)) continue;
-        SetChecked(AddServer(DnsServerAddress(InetAddrOf(value)), 0), true);
-    }
+    for (const auto& [index, value] : servers)
+        if (const std::optional<in_addr> address = ParseIPv4(*value)) out.push_back(*address);
+    return out;
+}
+
+void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers) {
+    Clear();
+    rows_.reserve(adapterServers.size() + customServers.size());
+    rowOf_.reserve(adapterServers.size() + customServers.size());
+    for (const in_addr& a : adapterServers) SetChecked(AddServer(DnsServerAddress(a), 1), true);
+    for (const in_addr& a : customServers) SetChecked(AddServer(DnsServerAddress(a), 0), true);
+}
+
+void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile) {
+    LoadServers(adapterServers, ReadCustomServers(profile));
+}
+
+std::vector<in_addr> ServerList::CustomServers() const {
+    std::vector<in_addr> out;
+    for (const ServerRow& row : rows_)
+        if (row.entry->fromAdapter == 0) out.push_back(row.entry->address.sin_addr);
+    return out;
 }
 
 bool ServerList::SaveServers(IniProfile& profile) const {
-    bool ok = true;
+    ProfileKeys keys;
     int k = 0;
     for (const ServerRow& row : rows_) {
         if (row.entry->fromAdapter != 0) continue;
         std::u16string key = u"Server";
         const std::string n = std::to_string(k++);
         key.append(n.begin(), n.end());
-        ok = profile.WriteProfileString(kCustomServersSection, key, FormatIPv4(row.entry->address.sin_addr.s_addr)) && ok;
+        keys.emplace_back(std::move(key), FormatIPv4(row.entry->address.sin_addr.s_addr));
     }
-    ok = profile.WriteProfileInt(kCustomServersSection, u"Count", k) && ok;
-    return ok;
+    const std::string count = std::to_string(k);
+    keys.emplace_back(u"Count", std::u16string(count.begin(), count.end()));
+    // The whole section in one write of the file.
+    return profile.WriteSection(kCustomServersSection, keys);
 }
 
 bool ServerList::DeleteSelected() {
     if (selected_ < 0 || selected_ >= Count()) return false;
     rows_[static_cast<size_t>(selected_)].entry->Detach();
+    rowOf_.erase(rows_[static_cast<size_t>(selected_)].entry.get());
     rows_.erase(rows_.begin() + selected_);
+    for (int i = selected_; i < Count(); ++i) rowOf_[rows_[static_cast<size_t>(i)].entry.get()] = i;
     selected_ = -1;
     selectedFocused_ = false;
     return true;
@@ -94,6 +116,8 @@ bool ServerList::DeleteSelected() {
 
 bool ServerList::Swap(int a, int b) {
     std::swap(rows_[static_cast<size_t>(a)], rows_[static_cast<size_t>(b)]);
+    rowOf_[rows_[static_cast<size_t>(a)].entry.get()] = a;
+    rowOf_[rows_[static_cast<size_t>(b)].entry.get()] = b;
     selected_ = b;
     selectedFocused_ = false;  // the moved row is selected, not focused
     return true;
@@ -116,6 +140,11 @@ ServerButtons ServerList::UpdateServerButtons() const {
     b.upEnabled = any && selected_ > 0;
     b.downEnabled = any && selected_ < Count() - 1;
     return b;
+}
+
+int ServerList::IndexOf(const ServerEntry* entry) const {
+    const auto found = rowOf_.find(entry);
+    return found == rowOf_.end() ? -1 : found->second;
 }
 
 void ServerList::SetChecked(int index, bool checked) {

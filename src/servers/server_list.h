@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "servers/ini_profile.h"
@@ -35,10 +36,14 @@ public:
 
     int AddServer(const sockaddr_in& address, int32_t fromAdapter);
     void Clear();
-    // The system's servers first, then the profile's custom servers; every row ticked.
+    // The system's servers first, then the custom servers; every row ticked.
+    void LoadServers(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers);
     void LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile);
-    // Custom rows (ticked or not) as Server0.., then Count. False when a write failed.
+    // Custom rows (ticked or not) as Server0.., then Count, in one write. False when the
+    // profile could not be written; it is then as it was.
     bool SaveServers(IniProfile& profile) const;
+    // The custom rows' addresses in list order.
+    std::vector<in_addr> CustomServers() const;
 
     bool DeleteSelected();
     bool MoveServerUp();
@@ -47,6 +52,8 @@ public:
 
     int Count() const { return static_cast<int>(rows_.size()); }
     const ServerRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    // The row that holds the entry, or -1 when none does any more; constant time.
+    int IndexOf(const ServerEntry* entry) const;
     void SetChecked(int index, bool checked);
     int Selected() const { return selected_; }
     void Select(int index);  // -1 for none
@@ -60,11 +67,15 @@ private:
 
     StartResolver startResolver_;
     std::vector<ServerRow> rows_;
+    std::unordered_map<const ServerEntry*, int> rowOf_;
     int selected_ = -1;
     bool selectedFocused_ = false;
 };
 
 // The section and keys of the custom servers in the profile.
 inline constexpr char16_t kCustomServersSection[] = u"CUSTOM SERVERS";
+
+// The valid custom servers the profile lists, in key order (see ServerList::LoadServers).
+std::vector<in_addr> ReadCustomServers(const IniProfile& profile);
 
 }  // namespace vexor

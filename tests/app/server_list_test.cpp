@@ -160,8 +160,8 @@ private slots:
         gate_->Open();  // lookups still held back end now
     }
 
-    // A new last row, ticked, selected, fully in view, custom; its name shows "Resolving..."
-    // while the lookup runs, then the lookup's answer.
+    // A new last row, ticked, selected, fully in view, custom; its name shows "Unknow" while
+    // its lookup waits for a free pool thread, then the lookup's answer.
     void addServerThroughTheDialog() {
         gate_->open = false;
         gate_->answer = "ns1.vexor.test";
@@ -181,7 +181,8 @@ private slots:
         QCOMPARE(Model()->index(0, 0).data(CServerListModel::CustomRole).toBool(), false);
         QCOMPARE(Buttons(), QStringLiteral("DU-"));
 
-        QTRY_COMPARE(Text(12, 1), QStringLiteral("Resolving..."));
+        // Queued behind the held lookups of the system's servers: the pool is busy.
+        QCOMPARE(Text(12, 1), QStringLiteral("Unknow"));
         gate_->Open();
         QTRY_COMPARE(Text(12, 1), QStringLiteral("ns1.vexor.test"));
         QTRY_COMPARE(Text(0, 1), QStringLiteral("ns1.vexor.test"));

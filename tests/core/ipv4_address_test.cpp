@@ -20,6 +20,9 @@ TEST(IsValidIPv4, Table) {
         {"1234.1.1.1", false},       {"1.2.3.0004", false},      {"1.2.3.4 ", false},
         {" 1.2.3.4", false},         {"1..2.3.4", false},        {"+1.2.3.4", false},
         {"a.b.c.d", false},          {"1.2.3.4a", false},        {"", false},
+        // The classic conversion reads a leading 0 as octal, where 8 and 9 are no digits.
+        {"08.8.8.8", false},         {"1.2.3.09", false},        {"0.0.0.08", false},
+        {"010.0.0.1", true},         {"00.0.0.0", true},         {"1.2.3.077", true},
     };
     for (const auto& [text, valid] : cases) {
         SCOPED_TRACE(text);
@@ -27,25 +30,40 @@ TEST(IsValidIPv4, Table) {
     }
 }
 
-TEST(InetAddrOf, LeadingZeroIsOctalAndServerAddressIsPort53) {
-    const sockaddr_in a = DnsServerAddress(InetAddrOf(u"010.0.0.1"));
-    const auto* b = reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr);
-    EXPECT_EQ(b[0], 8);
-    EXPECT_EQ(b[3], 1);
+TEST(ParseIPv4, GivesWhatTheClassicConversionReadsOrNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"192.168.0.1", "192.168.0.1"}, {"010.0.0.1", "8.0.0.1"},   {"1.2.3.077", "1.2.3.63"},
+        {"001.002.003.004", "1.2.3.4"}, {"255.255.255.255", "255.255.255.255"},
+        {"08.8.8.8", nullptr},          {"1.2.3.09", nullptr},      {"1.2.3", nullptr},
+    };
+    for (const auto& [text, want] : cases) {
+        SCOPED_TRACE(text);
+        const std::optional<in_addr> got = ParseIPv4(Utf8ToUtf16(text));
+        ASSERT_EQ(got.has_value(), want != nullptr);
+        if (want) {
+            EXPECT_EQ(got->s_addr, inet_addr(want));
+        }
+    }
+}
+
+TEST(DnsServerAddress, FamilyPort53AndTheAddress) {
+    const sockaddr_in a = DnsServerAddress(*ParseIPv4(u"192.0.2.1"));
     EXPECT_EQ(a.sin_family, AF_INET);
     const auto* port = reinterpret_cast<const unsigned char*>(&a.sin_port);
     EXPECT_EQ(port[0], 0x00);
     EXPECT_EQ(port[1], 0x35);
-    const sockaddr_in c = DnsServerAddress(InetAddrOf(u"192.168.0.1"));
-    EXPECT_EQ(c.sin_addr.s_addr, inet_addr("192.168.0.1"));
+    EXPECT_EQ(a.sin_addr.s_addr, inet_addr("192.0.2.1"));
 }
 
-TEST(ProfilePathFor, CutAtFirstDotOrAppend) {
+TEST(ProfilePathFor, CutAtTheFileNamesFirstDotOrAppend) {
     const std::pair<const char*, const char*> cases[] = {
         {"/opt/tools/app.exe", "/opt/tools/app.ini"},
         {"/opt/tools/app.old.exe", "/opt/tools/app.ini"},
-        {"/srv/Net.Utils/bin/vexor", "/srv/Net.ini"},
         {"/usr/bin/vexor", "/usr/bin/vexor.ini"},
+        // Only the file name's dot counts, not a folder's.
+        {"/srv/Net.Utils/bin/vexor", "/srv/Net.Utils/bin/vexor.ini"},
+        {"/home/u/.local/bin/vexor", "/home/u/.local/bin/vexor.ini"},
+        {"/opt/my.tools/bin/vexor.sh", "/opt/my.tools/bin/vexor.ini"},
     };
     for (const auto& [exe, ini] : cases) EXPECT_EQ(ProfilePathFor(exe), ini) << exe;
 }

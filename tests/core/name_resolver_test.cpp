@@ -1,10 +1,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "output/text_encoding.h"
 #include "servers/ipv4_address.h"
@@ -21,8 +24,11 @@ public:
         return [this](const sockaddr_in& a) -> std::optional<std::string> {
             std::unique_lock<std::mutex> lock(mutex_);
             ++waiting_;
+            looked_.push_back(reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr)[3]);
+            peak_ = std::max(peak_, waiting_ - done_);
             changed_.notify_all();
             changed_.wait(lock, [this] { return open_; });
+            ++done_;
             const auto* b = reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr);
             if (b[3] == 99) return std::nullopt;
             return "host-" + std::to_string(b[3]);
@@ -31,6 +37,16 @@ public:
     void WaitForWaiting(int n) {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [&] { return waiting_ >= n; });
+    }
+    // The last address bytes looked up, in the order the lookups began.
+    std::vector<int> Looked() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return looked_;
+    }
+    // The most lookups that were under way at one time.
+    int Peak() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return peak_;
     }
     void Open() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -42,6 +58,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     int waiting_ = 0;
+    int done_ = 0;
+    int peak_ = 0;
+    std::vector<int> looked_;
     bool open_ = false;
 };
 
@@ -51,17 +70,21 @@ sockaddr_in Server(int last) {
     return DnsServerAddress(a);
 }
 
-TEST(NameResolver, ManyRowsResolveInParallelAndNamelessShowsUnknow) {
+TEST(NameResolver, ManyRowsResolveOnABoundedPoolAndNamelessShowsUnknow) {
     Gate gate;
     std::atomic<int> changes{0};
-    CGetNameInfoThread resolvers([&](const std::shared_ptr<ServerEntry>&) { ++changes; }, gate.Lookup());
+    CGetNameInfoThread resolvers([&](const std::shared_ptr<ServerEntry>&) { ++changes; }, gate.Lookup(), 3);
     ServerList list([&](const std::shared_ptr<ServerEntry>& e) { resolvers.StartResolver(e); });
     for (int i = 1; i <= 10; ++i) list.AddServer(Server(i), 0);
     list.AddServer(Server(99), 0);
-    gate.WaitForWaiting(11);  // all eleven lookups are under way at once
+    gate.WaitForWaiting(3);  // the pool is busy; the other rows wait their turn
+    EXPECT_EQ(resolvers.Threads(), 3);
+    EXPECT_EQ(resolvers.Running(), 11);
     EXPECT_EQ(Utf16ToUtf8(list.DisplayText(0, 1)), "Resolving...");
+    EXPECT_EQ(Utf16ToUtf8(list.DisplayText(10, 1)), "Unknow");
     gate.Open();
     resolvers.WaitIdle();
+    EXPECT_LE(gate.Peak(), 3);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(Utf16ToUtf8(list.DisplayText(i, 1)), "host-" + std::to_string(i + 1));
     EXPECT_EQ(Utf16ToUtf8(list.DisplayText(10, 1)), "Unknow");
     EXPECT_EQ(changes.load(), 22);
@@ -112,6 +135,37 @@ TEST(NameResolver, DrainNeverWaitsForAHangingLookupAndSilencesLateResults) {
     for (int i = 0; i < 100 && entry.use_count() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(changesAfterDrain.load(), 0);
     EXPECT_EQ(Utf16ToUtf8(entry->Name()), "Resolving...");
+}
+
+TEST(NameResolver, QueuedRowsThatGoAwayCostNoLookupAndDrainDropsTheQueue) {
+    Gate gate;
+    CGetNameInfoThread resolvers([](const std::shared_ptr<ServerEntry>&) {}, gate.Lookup(), 1);
+    ServerList list([&](const std::shared_ptr<ServerEntry>& e) { resolvers.StartResolver(e); });
+    for (int i = 1; i <= 4; ++i) list.AddServer(Server(i), 0);
+    gate.WaitForWaiting(1);
+    list.Select(1);  // 192.0.2.2, still queued
+    list.DeleteSelected();
+    gate.Open();
+    resolvers.WaitIdle();
+    EXPECT_EQ(gate.Looked(), (std::vector<int>{1, 3, 4}));
+
+    Gate held;
+    auto drained = std::make_unique<CGetNameInfoThread>([](const std::shared_ptr<ServerEntry>&) {}, held.Lookup(), 1);
+    std::vector<std::shared_ptr<ServerEntry>> entries;
+    for (int i = 5; i <= 7; ++i) {
+        entries.push_back(std::make_shared<ServerEntry>(Server(i), 0));
+        ASSERT_TRUE(drained->StartResolver(entries.back()));
+    }
+    held.WaitForWaiting(1);
+    drained->DrainResolvers();
+    EXPECT_EQ(drained->Running(), 1);  // only the lookup under way is left
+    EXPECT_FALSE(drained->StartResolver(std::make_shared<ServerEntry>(Server(8), 0)));
+    held.Open();
+    drained->WaitIdle();
+    for (int i = 0; i < 100 && drained->Threads() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(drained->Threads(), 0);
+    EXPECT_EQ(held.Looked(), (std::vector<int>{5}));
+    EXPECT_EQ(Utf16ToUtf8(entries[1]->Name()), "");
 }
 
 }  // namespace

@@ -107,16 +107,24 @@ TEST_F(ProfileFile, InterleavedAndUncheckedCustomRowsAreSavedInListOrder) {
     for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.Row(i).checked);
 }
 
-TEST_F(ProfileFile, UnwritableProfileLosesNothing) {
+TEST_F(ProfileFile, ReadOnlyProfileLosesNothing) {
     const std::string original = "[CUSTOM SERVERS]\nCount=1\nServer0=192.0.2.1\n";
     Write(original);
-    // A directory where the writer's scratch file would go makes every write fail, even as root.
-    ASSERT_EQ(mkdir((path_ + ".tmp-" + std::to_string(getpid())).c_str(), 0755), 0);
+    // No write bit for anyone: never replaced, not even by root.
+    ASSERT_EQ(chmod(path_.c_str(), 0444), 0);
     IniProfile profile(path_);
+    EXPECT_FALSE(profile.Writable());
     ServerList list;
     list.AddServer(DnsServerAddress(Addr("192.0.2.5")), 0);
     EXPECT_FALSE(list.SaveServers(profile));
     EXPECT_EQ(Read(), original);
+}
+
+TEST_F(ProfileFile, LeadingZeroAddressesTheConversionCannotReadAreSkipped) {
+    Write("[CUSTOM SERVERS]\nCount=4\nServer0=08.8.8.8\nServer1=010.0.0.1\nServer2=1.2.3.09\nServer3=192.0.2.4\n");
+    ServerList list;
+    list.LoadServers({}, IniProfile(path_));
+    EXPECT_EQ(Addresses(list), (Strings{"8.0.0.1", "192.0.2.4"}));
 }
 
 TEST(ServerListMoves, ChecksTravelWithServersAndButtonsFollowSelection) {
