@@ -185,7 +185,8 @@ void CMainDialogImpl::InitTypeColumns() {
     QFont groupFont = list->font();
     groupFont.setBold(true);
     for (const auto& [id, header] : {std::pair{GroupCommon, QStringLiteral("Common")},
-                                     std::pair{GroupOther, QStringLiteral("Other")}}) {
+                                     std::pair{GroupOther, QStringLiteral("Other")},
+                                     std::pair{GroupNewer, QStringLiteral("Newer")}}) {
         auto* group = new QTreeWidgetItem(QStringList{header});
         group->setFlags(Qt::ItemIsEnabled);
         group->setData(0, Qt::UserRole, id);
@@ -211,14 +212,16 @@ int CMainDialogImpl::AddQueryType(int group, uint16_t code, const char16_t* desc
     const char16_t* mnemonic = TypeName(code);
     if (mnemonic == nullptr) return -1;
     QTreeWidget* list = dialog->typeList;
-    QTreeWidgetItem* groupItem = list->topLevelItem(group == GroupCommon ? 0 : 1);
+    const int groupIndex = group - GroupCommon;  // the groups are in the order of their ids
+    QTreeWidgetItem* groupItem = list->topLevelItem(groupIndex);
     if (groupItem == nullptr) return -1;
     auto* row = new QTreeWidgetItem(QStringList{FromUtf16(mnemonic), FromUtf16(description)});
     row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
     row->setCheckState(0, Qt::Unchecked);
     row->setData(0, Qt::UserRole, static_cast<uint>(code));
     groupItem->addChild(row);
-    const int before = group == GroupCommon ? 0 : list->topLevelItem(0)->childCount();
+    int before = 0;
+    for (int g = 0; g < groupIndex; ++g) before += list->topLevelItem(g)->childCount();
     return before + groupItem->indexOfChild(row);
 }
 

@@ -29,6 +29,8 @@ std::vector<QueryTypeEntry> BuildTable() {
     for (int c = 248; c <= 255; ++c) other(c);
     other(65281);
     other(65282);
+    for (int c : {44, 45, 50, 51, 52, 53, 59, 60, 61, 62, 63, 64, 65, 99, 108, 109, 256, 257})
+        rows.push_back({GroupNewer, static_cast<uint16_t>(c), nullptr});
     return rows;
 }
 

@@ -194,6 +194,9 @@ private slots:
         QTest::newRow("41 DS") << 41 << "Other" << 43u << "DS" << "";
         QTest::newRow("57 ANY") << 57 << "Other" << 255u << "ANY" << "";
         QTest::newRow("59 WINSR") << 59 << "Other" << 65282u << "WINSR" << "";
+        QTest::newRow("60 SSHFP") << 60 << "Newer" << 44u << "SSHFP" << "";
+        QTest::newRow("72 HTTPS") << 72 << "Newer" << 65u << "HTTPS" << "";
+        QTest::newRow("77 CAA") << 77 << "Newer" << 257u << "CAA" << "";
     }
     void typeList() {
         QFETCH(int, row);
@@ -214,18 +217,22 @@ private slots:
     void typeListGroups() {
         QTreeWidget* list = dialog_->typeList;
         QVERIFY(list->isHeaderHidden());
-        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Common"));
         QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Other"));
+        QCOMPARE(list->topLevelItem(2)->text(0), QStringLiteral("Newer"));
         QCOMPARE(list->topLevelItem(0)->childCount(), 9);
         QCOMPARE(list->topLevelItem(1)->childCount(), 51);
-        QVERIFY(list->topLevelItem(0)->isExpanded() && list->topLevelItem(1)->isExpanded());
-        QCOMPARE(dialog_->impl.TypeRowCount(), 60);
-        // "Other" is in ascending code order, and every row's item data is the table's code.
+        QCOMPARE(list->topLevelItem(2)->childCount(), 18);
+        for (int g = 0; g < 3; ++g) QVERIFY(list->topLevelItem(g)->isExpanded());
+        QCOMPARE(dialog_->impl.TypeRowCount(), 78);
+        // "Other" and "Newer" are each in ascending code order, and every row's item data is the
+        // table's code.
         uint previous = 0;
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 78; ++i) {
             const uint code = dialog_->impl.TypeRow(i)->data(0, Qt::UserRole).toUInt();
             QCOMPARE(code, uint(QueryTypeTable()[i].code));
+            if (i == 60) previous = 0;
             if (i >= 9) {
                 QVERIFY(code > previous);
                 previous = code;

@@ -115,6 +115,20 @@ private slots:
         QVERIFY(Find(QStringLiteral("Sending query to 127.0.0.77"), Find(QStringLiteral("Sending query")) + 1) > 0);
     }
 
+    // A row of the "Newer" group asks for its type, and the answer shows in zone-file form.
+    void newerTypeRow() {
+        Open({kFixture}, "2");
+        dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Unchecked);
+        QTreeWidgetItem* https = dialog_->impl.TypeRow(72);
+        QVERIFY(https && https->text(0) == QStringLiteral("HTTPS") && https->parent()->text(0) == QStringLiteral("Newer"));
+        https->setCheckState(0, Qt::Checked);
+        dialog_->nameEdit->setText("https.types.vexor.test");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
+        QVERIFY(Find(QStringLiteral("https.types.vexor.test<20>IN<05>HTTPS<05>3600<06>1 . alpn=h3,h2 port=8443 "
+                                    "ipv4hint=192.0.2.1,192.0.2.2 ech=AQID ipv6hint=2001:db8::1")) >= 0);
+    }
+
     // The two transport boxes: a truncated answer is completed over TCP unless the retry box is
     // unticked; with the EDNS box the answer comes whole over UDP, with DNSSEC records asked for.
     void transportOptions_data() {
