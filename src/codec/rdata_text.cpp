@@ -1,28 +1,29 @@
 #include "codec/rdata_text.h"
 
-#include <arpa/inet.h>
-
+#include "codec/presentation_text.h"
 #include "output/decimal.h"
 
 namespace vexor {
 
 namespace {
 
+// Runs of ordinary bytes go to the presentation text; the field's own delimiters are escaped here.
 void AppendEscaped(std::u16string& out, const uint8_t* bytes, size_t count, bool quoted) {
+    size_t run = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
-        const bool special = b == '"' || b == '\\' ||
-                             (!quoted && (b == ' ' || b == ';' || b == '(' || b == ')'));
-        if (b == '<' || b < 0x20 || b > 0x7E || (special && b == ' ')) {
-            out.push_back(u'\\');
-            AppendDecimal(out, b, 3, true);
-        } else if (special) {
-            out.push_back(u'\\');
-            out.push_back(static_cast<char16_t>(b));
+        const bool delimiter = b == '"' || (!quoted && (b == ' ' || b == ';' || b == '(' || b == ')'));
+        if (!delimiter) continue;
+        AppendPresentationText(out, bytes + run, i - run, PresentationKind::CharString);
+        if (b == ' ') {
+            out.append(u"\\032");
         } else {
+            out.push_back(u'\\');
             out.push_back(static_cast<char16_t>(b));
         }
+        run = i + 1;
     }
+    AppendPresentationText(out, bytes + run, count - run, PresentationKind::CharString);
 }
 
 }  // namespace
@@ -34,12 +35,6 @@ void AppendQuotedText(std::u16string& out, const uint8_t* bytes, size_t count) {
 }
 
 void AppendBareText(std::u16string& out, const uint8_t* bytes, size_t count) { AppendEscaped(out, bytes, count, false); }
-
-void AppendZoneIPv6(std::u16string& out, const uint8_t bytes[16]) {
-    char text[INET6_ADDRSTRLEN];
-    if (inet_ntop(AF_INET6, bytes, text, sizeof text) == nullptr) return;
-    for (const char* p = text; *p != '\0'; ++p) out.push_back(static_cast<char16_t>(*p));
-}
 
 void AppendDecimal64(std::u16string& out, uint64_t value) {
     if (value <= 0xFFFFFFFFu) {

@@ -223,7 +223,7 @@ bool Walker::A6() {
     Blank();
     AppendDecimal(out_, prefix);
     out_.push_back(u' ');
-    AppendZoneIPv6(out_, address);
+    AppendIPv6(out_, address);
     pos_ += 1 + suffix;
     return prefix == 0 || Name();
 }
@@ -247,7 +247,7 @@ bool Walker::Gateway() {
     case 2:
         if (Left() < 16) return false;
         Blank();
-        AppendZoneIPv6(out_, bytes_ + pos_);
+        AppendIPv6(out_, bytes_ + pos_);
         pos_ += 16;
         break;
     case 3:
@@ -275,7 +275,7 @@ bool Walker::Field(F kind) {
     case F::IPv6:
         if (Left() < 16) return false;
         Blank();
-        AppendZoneIPv6(out_, bytes_ + pos_);
+        AppendIPv6(out_, bytes_ + pos_);
         pos_ += 16;
         return true;
     case F::String: return CharString(true);

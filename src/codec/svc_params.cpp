@@ -73,7 +73,7 @@ bool AppendValue(std::u16string& out, uint16_t key, const uint8_t* v, size_t n) 
         if (n == 0 || n % 16 != 0) return false;
         for (size_t i = 0; i < n; i += 16) {
             if (i > 0) out.push_back(u',');
-            AppendZoneIPv6(out, v + i);
+            AppendIPv6(out, v + i);
         }
         return true;
     default:

@@ -200,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                    u"16 foo.example.com. port=53"},
         LayoutCase{"SVCB unknown key", 64, Cat({U16(1), Name("foo.example.com"), U16(667), U16(9), {'h', 'e', 'l', 'l', 'o', 0xD2, 'q', 'o', 'o'}}),
                    u"1 foo.example.com. key667=hello\\210qoo"},
+        LayoutCase{"SVCB unknown key: blank, semicolon, quote, mark-up", 64,
+                   Cat({U16(1), {0}, U16(65000), U16(7), {'a', ' ', 'b', ';', '"', '<', '1'}}),
+                   u"1 . key65000=a\\032b\\;\\\"\\<1"},
         LayoutCase{"SVCB ipv6hint", 64,
                    Cat({U16(1), Name("foo.example.com"), U16(6), U16(32), FromHex("20010db8000000000000000000000001"),
                         FromHex("20010db8000000000000000000530001")}),
@@ -234,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                    u"0 issue \"ca.example.net\""},
         LayoutCase{"CAA value: quote, mark-up and control bytes escaped", 257,
                    Cat({{128}, Str("iodef"), Bytes{'"', '<', '3', '6', '>', 0x1B, 0xC3}}),
-                   u"128 iodef \"\\\"\\06036>\\027\\195\""}),
+                   u"128 iodef \"\\\"\\<36>\\027\\195\""}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return testing::CaseName(info.param.what); });
 
 // Data that does not parse as its type's layout goes on as the chain's last step does: the byte
