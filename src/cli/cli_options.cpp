@@ -9,7 +9,7 @@ namespace vexor {
 
 const char kUsage[] =
     "Usage: vexor-query [options] NAME [TYPE ...]\n"
-    "Asks DNS servers over UDP about NAME and prints the report of the first reply.\n"
+    "Asks DNS servers over UDP (or TCP) about NAME and prints the report of the first reply.\n"
     "TYPE is a record type mnemonic (A, AAAA, MX, TXT, HTTPS, ...), TYPEnnn or a number;\n"
     "default A (PTR with --reverse).\n"
     "\n"
@@ -29,8 +29,11 @@ const char kUsage[] =
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
+    "A reply too large for UDP comes with \"Truncation: Yes\" and part of the answer; its report is\n"
+    "followed by \"Truncated, retrying over TCP...\" and the report of the whole answer over TCP:\n"
+    "  vexor-query -s 192.0.2.53 example.org DNSKEY     (UDP, then TCP when truncated)\n"
+    "  vexor-query -s 192.0.2.53 --dnssec example.org DNSKEY   (whole over UDP up to 1232 bytes)\n"
     "\n"
-    "A reply with its truncation flag set is asked again over TCP, and that reply is printed too.\n"
     "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage.\n";
 
 namespace {
