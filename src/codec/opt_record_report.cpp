@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "codec/presentation_text.h"
 #include "codec/value_formatting.h"
 #include "output/decimal.h"
 
@@ -67,27 +68,11 @@ bool SkipName(WireReader& r, size_t& pos) {
     return false;
 }
 
-// Text from the reply, shown as printable ASCII: any other byte, and the backslash and the
-// mark-up's '<', as \DDD.
-void AppendEscapedText(std::u16string& out, const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t b = bytes[i];
-        if (b >= 0x20 && b < 0x7F && b != '\\' && b != '<') {
-            out.push_back(static_cast<char16_t>(b));
-        } else {
-            out.push_back(u'\\');
-            out.push_back(static_cast<char16_t>(u'0' + b / 100));
-            out.push_back(static_cast<char16_t>(u'0' + b / 10 % 10));
-            out.push_back(static_cast<char16_t>(u'0' + b % 10));
-        }
-    }
-}
-
 void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint16_t length) {
     out.append(kNextLine);
     if (code == kOptionNsid) {
         out.append(u"NSID: "sv);
-        AppendEscapedText(out, data, length);
+        AppendPresentationText(out, data, length, PresentationKind::CharString);
         out.append(u" ("sv);
         AppendHexDump(out, data, length);
         out.push_back(u')');
@@ -100,7 +85,7 @@ void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint1
         out.push_back(u')');
         if (length > 2) {
             out.append(u": "sv);
-            AppendEscapedText(out, data + 2, length - 2u);
+            AppendPresentationText(out, data + 2, length - 2u, PresentationKind::CharString);
         }
     } else {
         out.append(u"Option "sv);
@@ -158,22 +143,26 @@ void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t
     out.append(u", DNSSEC OK: "sv);
     out.append((ttl & 0x8000) != 0 ? u"Yes"sv : u"No"sv);
 
+    // The record's data lies within the received bytes (the caller checked); an option that
+    // does not fit in it ends the list, its bytes shown as they are.
+    if (!reply.Has(rdata, rdLength)) {
+        reply.Fail();
+        return;
+    }
+    const uint8_t* const data = reply.Data();
     size_t pos = rdata;
     const size_t end = rdata + rdLength;
     while (pos < end) {
-        if (end - pos < 4 || !reply.Has(pos, 4)) {
-            reply.Fail();
+        const uint16_t length = end - pos >= 4 ? static_cast<uint16_t>(data[pos + 2] << 8 | data[pos + 3]) : 0;
+        if (end - pos < 4 || length > end - pos - 4) {
+            out.append(kNextLine);
+            out.append(u"Malformed option data: "sv);
+            AppendHexDump(out, data + pos, static_cast<uint16_t>(end - pos));
             return;
         }
-        const uint16_t code = reply.U16(pos);
-        const uint16_t length = reply.U16(pos + 2);
-        pos += 4;
-        if (length > end - pos || !reply.Has(pos, length)) {
-            reply.Fail();
-            return;
-        }
-        AppendOption(out, code, reply.Data() + pos, length);
-        pos += length;
+        const uint16_t code = static_cast<uint16_t>(data[pos] << 8 | data[pos + 1]);
+        AppendOption(out, code, data + pos + 4, length);
+        pos += 4 + size_t{length};
     }
 }
 

@@ -28,7 +28,8 @@ unsigned FullResponseCode(unsigned headerRcode, const OptRecordFields& opt);
 
 // The data column of an OPT pseudo-record: its EDNS fields on one line, then one continuation
 // line per option (NSID as text and hex, Extended DNS Error as code, name and text, any other
-// as hex). An option that runs past the record's data fails the reader.
+// as hex). Options that do not fit the record's data end the list as a line of their bytes in
+// hex. Fails the reader only when the record's data itself lies beyond the received bytes.
 void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t rdata, uint16_t rdLength,
                          std::u16string& out);
 

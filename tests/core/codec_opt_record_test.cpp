@@ -76,7 +76,6 @@ struct OptCase {
     std::u16string rcodeLine;
     bool ad, cd;
     std::vector<std::u16string> optLines;  // the pseudo-record's line and its option lines
-    bool broken = false;                   // the options run past the record's data
 };
 
 void PrintTo(const OptCase& c, std::ostream* os) { *os << c.name; }
@@ -109,12 +108,7 @@ TEST_P(OptReport, Rows) {
         {LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"},
     };
     for (const std::u16string& line : c.optLines) expected.push_back({LogData, 0, line});
-    if (c.broken) {
-        expected.push_back({LogError, 0, Format(u"The rest of the reply is missing or malformed (at byte %u of %u)",
-                                                19u, static_cast<unsigned>(reply.size()))});
-    } else {
-        expected.push_back({LogBlank, 0, u""});
-    }
+    expected.push_back({LogBlank, 0, u""});
     ExpectRows(log, expected);
 }
 
@@ -135,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {u"<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 2, version: 0, DNSSEC OK: No"}},
         OptCase{"ServerIdAsTextAndHex", 0x80, 0, 0x00, Option(3, Cat({Text("ns1<a\\"), {0x01, 0xC3}})),
                 u"Response Code [0]: No Error", false, false,
-                {kFields + u"No", u"<36>NSID: ns1\\060a\\092\\001\\195 (6E 73 31 3C 61 5C 01 C3)"}},
+                {kFields + u"No", u"<36>NSID: ns1\\<a\\\\\\001\\195 (6E 73 31 3C 61 5C 01 C3)"}},
         OptCase{"ExtendedErrorWithText", 0x85, 0, 0x00, Option(15, Cat({U16(18), Text("not for you")})),
                 u"Response Code [5]: Refused - The name server refuses to perform the specified operation for policy "
                 u"reasons.",
@@ -146,9 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {kFields + u"No", u"<36>Extended DNS Error: 999 (Unknown)", u"<36>Option 10: 01 02 03 04 05 06 07 08",
                  u"<36>Option 12: (empty)"}},
         OptCase{"OptionPastTheRecordData", 0x80, 0, 0x00, Cat({Option(10, {1, 2}), U16(3), U16(40), {1, 2}}),
-                u"Response Code [0]: No Error", false, false, {kFields + u"No", u"<36>Option 10: 01 02"}, true},
+                u"Response Code [0]: No Error", false, false,
+                {kFields + u"No", u"<36>Option 10: 01 02", u"<36>Malformed option data: 00 03 00 28 01 02"}},
         OptCase{"HalfAnOptionHeader", 0x80, 0, 0x00, {0x00, 0x03}, u"Response Code [0]: No Error", false, false,
-                {kFields + u"No"}, true}),
+                {kFields + u"No", u"<36>Malformed option data: 00 03"}}),
     [](const ::testing::TestParamInfo<OptCase>& info) { return std::string(info.param.name); });
 
 // The fields come from an OPT record of the additional section only, and only when the walk to

@@ -324,7 +324,9 @@ TEST(QueryRunner, QuestionsPerMessage) {
             asked.push_back(FirstQuestionType(m));
         }
         EXPECT_EQ(asked, (std::vector<uint16_t>{1, 15, 16}));
-        EXPECT_EQ(silent.Queries(), 3);  // each type starts again with the first server
+        // each type starts again with the first server (its datagrams are read on its own thread)
+        EXPECT_TRUE(silent.WaitForQueries(3));
+        EXPECT_EQ(silent.Queries(), 3);
         const auto flow = Flow(log);
         EXPECT_EQ(std::count(flow.begin(), flow.end(), "Resolving www.vexor.test..."), 1);
         EXPECT_EQ(std::count(flow.begin(), flow.end(), "DNS request timed-out"), 3);
