@@ -16,6 +16,10 @@ inline QString MessageEnterName() {  // 135
 inline QString MessageCannotSave(const QString& profilePath) {
     return QStringLiteral("The custom DNS servers cannot be saved: %1 cannot be written.").arg(profilePath);
 }
+// A typed name that has no IDNA form; `problem` is the conversion library's reason.
+inline QString MessageBadName(const QString& name, const QString& problem) {
+    return QStringLiteral("The name \"%1\" cannot be converted to an international domain name: %2.").arg(name, problem);
+}
 inline QString ApplicationTitle() { return QStringLiteral("Vexor"); }
 
 }  // namespace vexor::app

@@ -21,6 +21,7 @@
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
+#include "codec/idna_name.h"
 #include "codec/opt_record_writer.h"
 
 namespace vexor::app {
@@ -214,6 +215,17 @@ void CMainDialog::OnQuery() {
         case QueryStartResult::NoType:
             QMessageBox::warning(this, ApplicationTitle(), MessageNoType());
             break;
+        case QueryStartResult::BadName: {
+            const QString typed = nameEdit->text();
+            const AsciiName ascii = ToAsciiName(typed.toStdU16String());
+            // Plain text: the typed name is shown as it is, never as mark-up.
+            QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                            MessageBadName(typed, QString::fromStdU16String(ascii.problem)), QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+            nameEdit->setFocus();
+            break;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "codec/blob_text.h"
+#include "codec/idna_name.h"
 #include "codec/name_decoding.h"
 #include "codec/record_layouts.h"
 #include "codec/value_formatting.h"
@@ -31,6 +32,7 @@ void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
     const size_t n = DecodeName(r.message, position, name, kNameChars, &chars);
     if (used != nullptr) *used = n;
     r.out.append(name, chars);
+    AppendUnicodeForm(r.out, std::u16string_view(name, chars));
 }
 
 // Character-strings are shown whole, so no HINFO string is cut.

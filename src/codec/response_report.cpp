@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/idna_name.h"
 #include "codec/name_decoding.h"
 #include "codec/opt_record_report.h"
 #include "codec/record_data.h"
@@ -149,6 +150,7 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     // "%s<20>%s<05>%s<05>%d<06>%s"; the TTL is shown as the unsigned 32-bit field it is.
     if (rows.size() > partStart) rows.push_back(u'\n');
     rows.append(owner, ownerChars);
+    AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
     if (type == kTypeOpt) {
         // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
         rows.append(u"<20><05>OPT<05><06>"sv);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "codec/idna_name.h"
 #include "query/query_runner.h"
 #include "query/worker_thread.h"
 
@@ -30,6 +31,7 @@ public:
         }
         if (request.name.empty()) return QueryStartResult::EmptyName;
         if (request.typeRowCount <= 0 || request.tickedTypes.empty()) return QueryStartResult::NoType;
+        if (!ToAsciiName(request.name).ok) return QueryStartResult::BadName;
 
         if (!thread_.Joinable() && !thread_.Start([this] { Loop(); })) {
             // Without the command's thread nothing can run; say so the way a failed worker does.

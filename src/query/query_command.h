@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "output/output_log.h"
+#include "query/socket_address.h"
 
 namespace vexor {
 
@@ -23,7 +25,7 @@ struct QueryServerRow {
 };
 
 struct QueryRequest {
-    std::u16string name;                  // as typed
+    std::u16string name;                  // as typed; shown in the title row, sent in its IDNA form
     ReverseLookup reverse = ReverseLookup::No;
     int typeRowCount = 0;                 // rows in the type list (0 or less: "no type" warning)
     std::vector<uint16_t> tickedTypes;    // type codes of the ticked rows, in row order
@@ -43,6 +45,7 @@ enum class QueryStartResult {
     AbortRequested,  // a query was running: it was asked to stop
     EmptyName,       // "Please enter host name or IP address to query."
     NoType,          // "There is no specified query type. Please select query types you want to perform."
+    BadName,         // the name has no IDNA form (ToAsciiName says why); nothing is sent
 };
 
 struct QueryOutcome {
@@ -51,6 +54,14 @@ struct QueryOutcome {
     bool answered = false;       // a server's reply was reported
     bool aborted = false;
     bool noServerTicked = false; // "There is no specified DNS server. Please select the servers you want to use."
+};
+
+// A reply that was reported, for front ends that show it in another form too.
+struct ReceivedReply {
+    const SocketAddress& server;
+    const char* transport;             // "udp" or "tcp"
+    std::span<const uint8_t> message;  // the received bytes
+    uint32_t milliseconds;             // from sending to receiving
 };
 
 // What the command needs from whoever runs it. Called on the command's own thread.
@@ -65,6 +76,8 @@ public:
     virtual void QueryStarted() {}
     // A worker started (true) or ended (false): the busy cursor.
     virtual void WorkerBusy(bool /*busy*/) {}
+    // A server's reply was reported (after its rows were written).
+    virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}
     // The query is over. The last call the command makes for this query.
     virtual void QueryFinished(const QueryOutcome& outcome) = 0;
 };

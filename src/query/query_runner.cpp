@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "codec/idna_name.h"
 #include "codec/opt_record_writer.h"
 #include "codec/query_builder.h"
 #include "query/query_name.h"
@@ -94,15 +95,19 @@ Exchange AskServer(OutputLog& log, QueryHooks& hooks, const QueryRequest& reques
         resetDone();
         CQueryThread udp(log, message, address, workerDone);
         if (request.ednsPayload != 0) udp.SetReplyBufferSize(request.ednsPayload);
-        const Exchange r = RunWorker(log, hooks, control, startThread, deadline, udp,
-                                     [&truncated](const CQueryThread& w) { truncated = w.Truncated(); });
+        const Exchange r = RunWorker(log, hooks, control, startThread, deadline, udp, [&](const CQueryThread& w) {
+            truncated = w.Truncated();
+            if (w.Succeeded()) hooks.ReplyReceived(ReceivedReply{server, "udp", w.Reply(), w.ReplyMilliseconds()});
+        });
         if (!r.succeeded || r.stopQuery || !truncated || !request.tcpRetry) return r;
         log.AddOutput(LogProgress, u"Truncated, retrying over TCP...");
     }
 
     resetDone();
     CTcpQueryThread tcp(log, message, server, !truncated, workerDone);
-    return RunWorker(log, hooks, control, startThread, deadline, tcp, [](const CTcpQueryThread&) {});
+    return RunWorker(log, hooks, control, startThread, deadline, tcp, [&](const CTcpQueryThread& w) {
+        if (w.Succeeded()) hooks.ReplyReceived(ReceivedReply{server, "tcp", w.Reply(), w.ReplyMilliseconds()});
+    });
 }
 
 // Asks the ticked servers in list order until one answers.
@@ -137,6 +142,9 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
                       const ThreadStarter& startThread) {
     QueryOutcome outcome;
     const std::u16string name = QueryNameWithSuffix(request.name, request.reverse);
+    // The title shows the name as typed; the message carries its IDNA form.
+    const AsciiName ascii = ToAsciiName(request.name);
+    const std::u16string sent = QueryNameWithSuffix(ascii.name, request.reverse);
     const size_t typeCount = std::min(request.tickedTypes.size(), kMaxQueryTypes);
     const std::span<const uint16_t> types(request.tickedTypes.data(), typeCount);
 
@@ -148,7 +156,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     int ticked = 0;
     for (size_t i = 0; i < messages; ++i) {
         const std::span<const uint16_t> questions = request.onePerType ? types.subspan(i, 1) : types;
-        std::optional<std::vector<uint8_t>> message = BuildQuery(name, questions, request.recursion);
+        std::optional<std::vector<uint8_t>> message;
+        if (ascii.ok) message = BuildQuery(sent, questions, request.recursion);
         if (message && request.ednsPayload != 0 && !AppendOptRecord(*message, request.ednsPayload, request.dnssecOk))
             message.reset();
         if (!message) {

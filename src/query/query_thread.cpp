@@ -165,6 +165,8 @@ bool CQueryThread::Exchange() {
                  FormatElapsed(end - start));
     ReportResponse(log_, reply, static_cast<size_t>(received));
     truncated_.store(received > 2 && (reply[2] & 0x02) != 0, std::memory_order_release);
+    reply_.assign(reply, reply + received);
+    replyMilliseconds_ = end - start;
     return true;
 }
 

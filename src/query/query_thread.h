@@ -49,6 +49,10 @@ public:
     // A larger reply buffer, for a query that offers a larger UDP payload; before Run().
     void SetReplyBufferSize(size_t size) { replyBufferSize_ = size > kReplyBufferSize ? size : kReplyBufferSize; }
 
+    // The reported reply and its round-trip time; read once Run() has ended with success.
+    std::span<const uint8_t> Reply() const { return reply_; }
+    uint32_t ReplyMilliseconds() const { return replyMilliseconds_; }
+
 private:
     enum class Wait { Ready, Stopped, Failed };
     Wait WaitFor(int socketFd, short events);
@@ -63,6 +67,8 @@ private:
     size_t replyBufferSize_ = kReplyBufferSize;
     std::vector<uint8_t> query_;
     std::function<void()> onDone_;
+    std::vector<uint8_t> reply_;
+    uint32_t replyMilliseconds_ = 0;
 };
 
 }  // namespace vexor

@@ -209,6 +209,8 @@ bool CTcpQueryThread::Exchange() {
     PrintMessage(log_, LogProgress, u"%d bytes received in %s", static_cast<int>(reply.size()),
                  FormatElapsed(end - start));
     ReportResponse(log_, reply.data(), reply.size());
+    reply_ = std::move(reply);
+    replyMilliseconds_ = end - start;
     return true;
 }
 

@@ -35,6 +35,9 @@ public:
 
     bool Succeeded() const { return succeeded_.load(std::memory_order_acquire); }
     bool Done() const { return done_.load(std::memory_order_acquire); }
+    // The reported reply and its round-trip time; read once Run() has ended with success.
+    std::span<const uint8_t> Reply() const { return reply_; }
+    uint32_t ReplyMilliseconds() const { return replyMilliseconds_; }
 
 private:
     enum class Wait { Ready, Stopped, Failed };
@@ -52,6 +55,8 @@ private:
     std::atomic<bool> succeeded_{false};
     std::vector<uint8_t> query_;
     std::function<void()> onDone_;
+    std::vector<uint8_t> reply_;
+    uint32_t replyMilliseconds_ = 0;
 };
 
 }  // namespace vexor

@@ -353,6 +353,12 @@ private slots:
         QTest::newRow("135 empty name") << "" << true << true << MessageEnterName() << false;
         QTest::newRow("132 no type") << "example.test" << false << true << MessageNoType() << false;
         QTest::newRow("133 no server") << "example.test" << true << false << MessageNoServer() << true;
+        // IDNA2008 has no form for an emoji: nothing is sent, not even the title row.
+        QTest::newRow("name without IDNA form")
+            << QStringLiteral("caf\u00e9\u2615.example") << true << true
+            << MessageBadName(QStringLiteral("caf\u00e9\u2615.example"),
+                              QStringLiteral("string contains a disallowed character"))
+            << false;
     }
     void warnings() {
         QFETCH(QString, name);
@@ -381,6 +387,8 @@ private slots:
         } else {
             QVERIFY(rows.isEmpty());
         }
+        // The typed name is shown as it is, never as mark-up.
+        if (QByteArray(QTest::currentDataTag()) == "name without IDNA form") QCOMPARE(box.textFormat, Qt::PlainText);
         if (message == MessageEnterName()) QTRY_COMPARE(dialog_->focusWidget(), dialog_->nameEdit);
         QTest::qWait(50);
         QCOMPARE(box.count, 1);

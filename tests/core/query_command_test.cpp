@@ -131,6 +131,7 @@ TEST(QueryCommand, ValidationIsSynchronous) {
         {u"x", 0, {1}, QueryStartResult::NoType},
         {u"x", -1, {1}, QueryStartResult::NoType},
         {u"x", 40, {}, QueryStartResult::NoType},
+        {u"caf\u00e9\u2615.example", 40, {1}, QueryStartResult::BadName},  // no IDNA form
     };
     for (const Case& c : cases) {
         OutputLog log;
@@ -333,6 +334,46 @@ TEST(QueryRunner, QuestionsPerMessage) {
         const auto calls = hooks.Calls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "started"), 1);
     }
+}
+
+// A name with non-ASCII letters: the title row shows it as typed, the message carries its
+// A-labels, and the reply reaches the hook with the server it came from.
+TEST(QueryRunner, InternationalNameIsSentInItsIdnaForm) {
+    class ReplyHooks : public RecordingHooks {
+    public:
+        void ReplyReceived(const ReceivedReply& reply) override {
+            transport = reply.transport;
+            message.assign(reply.message.begin(), reply.message.end());
+            address = NumericAddressText(reply.server);
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(reply.server.Get())->sin_port);
+        }
+        std::string transport;
+        std::vector<uint8_t> message;
+        std::string address;
+        uint16_t port = 0;
+    };
+    ScriptedServer server({.size = 80});
+    OutputLog log;
+    ReplyHooks hooks;
+    QueryControl control;
+    QueryRequest r = Request({Row(server)}, {28});
+    r.name = u"B\u00fccher.Example";
+    ASSERT_TRUE(RunQuery(log, hooks, r, control).answered);
+    EXPECT_EQ(Utf16ToUtf8(log.Rows()[0].text), "Resolving B\u00fccher.Example...");
+    ASSERT_EQ(server.Queries(), 1);
+    const std::vector<uint8_t> m = server.Received()[0];
+    // ID, flags (RD), 1 question; the name's labels, type AAAA, class IN.
+    static constexpr char kQuestion[] = "\x0dxn--bcher-kva\x07" "example\x00\x00\x1c\x00\x01";
+    const std::string question(kQuestion, sizeof kQuestion - 1);
+    ASSERT_EQ(m.size(), 12 + question.size());
+    EXPECT_EQ(std::vector<uint8_t>(m.begin() + 2, m.begin() + 12),
+              (std::vector<uint8_t>{0x01, 0x00, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::string(m.begin() + 12, m.end()), question);
+    EXPECT_EQ(hooks.transport, "udp");
+    EXPECT_EQ(hooks.message.size(), 80u);
+    EXPECT_EQ(hooks.message[0], m[0]);
+    EXPECT_EQ(hooks.address, "127.0.0.1");
+    EXPECT_EQ(hooks.port, ntohs(server.Address().sin_port));
 }
 
 // Destroying the command while it waits on a silent server aborts and joins at once.

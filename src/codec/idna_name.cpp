@@ -1,0 +1,96 @@
+#include "codec/idna_name.h"
+
+#include <idn2.h>
+
+#include <memory>
+
+#include "output/text_encoding.h"
+
+namespace vexor {
+
+namespace {
+
+bool IsAscii(std::u16string_view text) {
+    for (char16_t c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+struct IdnFree {
+    void operator()(char* p) const { idn2_free(p); }
+};
+using IdnText = std::unique_ptr<char, IdnFree>;
+
+constexpr int kLookupFlags = IDN2_NONTRANSITIONAL;
+
+bool HasALabel(std::string_view name) {
+    size_t start = 0;
+    while (start <= name.size()) {
+        const std::string_view label = name.substr(start, name.find('.', start) - start);
+        if (label.size() > 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' &&
+            label[3] == '-')
+            return true;
+        start += label.size() + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+AsciiName ToAsciiName(std::u16string_view typed) {
+    AsciiName result;
+    if (IsAscii(typed)) {
+        result.name.assign(typed);
+        return result;
+    }
+    const std::string utf8 = Utf16ToUtf8(typed);
+    char* out = nullptr;
+    const int rc = idn2_to_ascii_8z(utf8.c_str(), &out, kLookupFlags);
+    const IdnText converted(out);
+    if (rc != IDN2_OK || converted == nullptr) {
+        result.ok = false;
+        result.problem = Utf8ToUtf16(idn2_strerror(rc));
+        return result;
+    }
+    result.name = Utf8ToUtf16(converted.get());
+    return result;
+}
+
+void AppendUnicodeForm(std::u16string& out, std::u16string_view name) {
+    // Received names are at most 255 characters; only plain host-name characters are looked at,
+    // so what is shown in brackets is a name the library could also have built from Unicode.
+    if (name.size() < 5 || name.size() > 255) return;
+    std::string ascii;
+    ascii.reserve(name.size());
+    for (char16_t c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'_' || c == u'.';
+        if (!plain) return;
+        ascii.push_back(static_cast<char>(c));
+    }
+    if (!HasALabel(ascii)) return;
+
+    char* decodedOut = nullptr;
+    if (idn2_to_unicode_8z8z(ascii.c_str(), &decodedOut, 0) != IDN2_OK) {
+        idn2_free(decodedOut);
+        return;
+    }
+    const IdnText decoded(decodedOut);
+    // Decoding alone checks little: the Unicode form must convert back to the same name.
+    char* againOut = nullptr;
+    const int rc = idn2_to_ascii_8z(decoded.get(), &againOut, kLookupFlags);
+    const IdnText again(againOut);
+    if (rc != IDN2_OK || again == nullptr) return;
+    const std::string_view back(again.get());
+    if (back.size() != ascii.size()) return;
+    for (size_t i = 0; i < back.size(); ++i) {
+        char a = ascii[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (back[i] != a) return;
+    }
+    out.append(u" (");
+    AppendUtf8AsUtf16(out, decoded.get());
+    out.push_back(u')');
+}
+
+}  // namespace vexor
