@@ -3,18 +3,24 @@
 #include <arpa/inet.h>
 
 #include "codec/opt_record_writer.h"
+#include "codec/reverse_name.h"
 #include "codec/type_names.h"
 
 namespace vexor {
 
 const char kUsage[] =
     "Usage: vexor-query [options] NAME [TYPE ...]\n"
+    "       vexor-query [options] -x ADDR [TYPE ...]\n"
     "Asks DNS servers over UDP (or TCP) about NAME and prints the report of the first reply.\n"
     "TYPE is a record type mnemonic (A, AAAA, MX, TXT, HTTPS, ...), TYPEnnn or a number;\n"
-    "default A (PTR with --reverse).\n"
+    "default A (PTR with --reverse or -x). A NAME with non-ASCII letters is sent in its IDNA\n"
+    "(xn--) form.\n"
     "\n"
     "  -s, --server ADDR       IPv4 server to ask; repeat to ask several in order\n"
     "                          (default: the system's DNS servers)\n"
+    "  -p, --port N            the servers' port (default 53)\n"
+    "  -x ADDR                 ask the PTR name of an IPv4 or IPv6 address\n"
+    "                          (192.0.2.80 asks 80.2.0.192.in-addr.arpa.)\n"
     "  -t, --timeout SEC       seconds to wait for each server, 0 to 99 (default 2)\n"
     "      --no-recursion      do not ask for recursion\n"
     "      --reverse ipv4|ipv6 append \".in-addr.arpa.\" or \".ip6.arpa.\" to NAME\n"
@@ -26,6 +32,8 @@ const char kUsage[] =
     "      --dnssec            ask for DNSSEC records (sets the DO flag; implies --edns)\n"
     "      --bufsize N         offer N-byte UDP replies, 512 to 65535 (implies --edns)\n"
     "      --rows              print each row as KIND<TAB>INDENT<TAB>TEXT\n"
+    "      --json              print each reply as one line of JSON (RFC 8427 member names);\n"
+    "                          the progress and error rows go to standard error\n"
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
@@ -34,7 +42,8 @@ const char kUsage[] =
     "  vexor-query -s 192.0.2.53 example.org DNSKEY     (UDP, then TCP when truncated)\n"
     "  vexor-query -s 192.0.2.53 --dnssec example.org DNSKEY   (whole over UDP up to 1232 bytes)\n"
     "\n"
-    "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage.\n";
+    "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage or a NAME\n"
+    "that has no IDNA form.\n";
 
 namespace {
 
@@ -96,6 +105,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     CliParse result;
     CliOptions& o = result.options;
     std::vector<std::string_view> positional;
+    std::optional<std::string> reverseName;  // from -x
     bool optionsEnded = false;
     bool edns = false;
     uint16_t bufferSize = 0;
@@ -124,7 +134,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
             inlineValue = arg.substr(2);
         }
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
-                                key == "--reverse" || key == "--bufsize";
+                                key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
+                                key == "-x";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -158,6 +169,20 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                     break;
                 }
                 bufferSize = static_cast<uint16_t>(*n);
+            } else if (key == "-p" || key == "--port") {
+                const auto n = ParseNumber(*v, 0xFFFF);
+                if (!n || *n == 0) {
+                    result.error = "bad port " + Quoted(*v) + " (1 to 65535)";
+                    break;
+                }
+                o.port = static_cast<uint16_t>(*n);
+            } else if (key == "-x") {
+                auto name = ReverseLookupName(*v);
+                if (!name) {
+                    result.error = "bad address " + Quoted(*v) + " for -x (an IPv4 or IPv6 address is needed)";
+                    break;
+                }
+                reverseName = std::move(*name);
             } else {
                 if (*v == "ipv4") o.reverse = ReverseLookup::IPv4;
                 else if (*v == "ipv6") o.reverse = ReverseLookup::IPv6;
@@ -179,6 +204,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (key == "--no-tcp") o.tcpRetry = false;
         else if (key == "--edns") edns = true;
         else if (key == "--dnssec") edns = o.dnssecOk = true;
+        else if (key == "--json") o.json = true;
         else if (key == "-h" || key == "--help") o.action = CliOptions::Action::Help;
         else if (key == "--version") o.action = CliOptions::Action::Version;
         else result.error = "unknown option " + Quoted(arg);
@@ -186,12 +212,22 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
     if (edns || bufferSize != 0) o.ednsPayload = bufferSize != 0 ? bufferSize : kDefaultEdnsPayload;
 
-    if (positional.empty()) {
+    // With -x every word is a type; the name is built from the address.
+    size_t firstType = 1;
+    if (reverseName) {
+        if (o.reverse != ReverseLookup::No) {
+            result.error = "-x and --reverse cannot be given together";
+            return result;
+        }
+        o.name = std::move(*reverseName);
+        firstType = 0;
+    } else if (positional.empty()) {
         result.error = "missing NAME";
         return result;
+    } else {
+        o.name = std::string(positional[0]);
     }
-    o.name = std::string(positional[0]);
-    for (size_t i = 1; i < positional.size(); ++i) {
+    for (size_t i = firstType; i < positional.size(); ++i) {
         const auto type = ParseRecordType(positional[i]);
         if (!type) {
             result.error = "unknown record type " + Quoted(positional[i]);
@@ -199,7 +235,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         }
         o.types.push_back(*type);
     }
-    if (o.types.empty()) o.types.push_back(o.reverse == ReverseLookup::No ? 1 : 12);
+    if (o.types.empty()) o.types.push_back(o.reverse == ReverseLookup::No && firstType == 1 ? 1 : 12);
     return result;
 }
 

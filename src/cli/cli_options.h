@@ -14,7 +14,7 @@ namespace vexor {
 struct CliOptions {
     enum class Action { Query, Help, Version };
     Action action = Action::Query;
-    std::string name;                 // as given (UTF-8)
+    std::string name;                 // as given (UTF-8), or the PTR name built for -x
     std::vector<uint16_t> types;      // in the given order; A (or PTR for a reverse lookup) when none
     std::vector<in_addr> servers;     // in the given order; empty = the system's servers
     int timeoutSeconds = 2;
@@ -26,6 +26,8 @@ struct CliOptions {
     bool tcpOnly = false;             // --tcp
     uint16_t ednsPayload = 0;         // 0: no EDNS; --edns, --dnssec and --bufsize set it
     bool dnssecOk = false;            // --dnssec
+    bool json = false;                // one JSON document per reply on standard output
+    uint16_t port = 53;               // the servers' port
 };
 
 struct CliParse {

@@ -12,9 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/json_report.h"
 #include "cli/row_printer.h"
+#include "codec/idna_name.h"
 #include "output/output_log.h"
 #include "output/text_encoding.h"
 #include "query/query_command.h"
@@ -23,10 +27,63 @@
 namespace vexor {
 namespace {
 
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;  // a closed pipe: nothing more can be shown
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+// With --json the document stands for the report: only the title, progress and error rows are
+// shown, and on standard error.
+class StatusRowFilter : public OutputListener {
+public:
+    explicit StatusRowFilter(OutputListener& next) : next_(next) {}
+    void RowsAppended(int first, std::span<const OutputRowView> rows) override {
+        kept_.clear();
+        for (const OutputRowView& row : rows)
+            if (row.kind == LogTitle || row.kind == LogProgress || row.kind == LogError) kept_.push_back(row);
+        if (!kept_.empty()) next_.RowsAppended(first, kept_);
+    }
+
+private:
+    OutputListener& next_;
+    std::vector<OutputRowView> kept_;
+};
+
+uint16_t PortOf(const SocketAddress& address) {
+    in_port_t port = 0;
+    if (address.Family() == AF_INET6) {
+        sockaddr_in6 a;
+        std::memcpy(&a, &address.storage, sizeof a);
+        port = a.sin6_port;
+    } else {
+        sockaddr_in a;
+        std::memcpy(&a, &address.storage, sizeof a);
+        port = a.sin_port;
+    }
+    return ntohs(port);
+}
+
 class CliHooks : public QueryHooks {
 public:
-    CliHooks(int timeoutSeconds, int doneFd) : timeout_(timeoutSeconds), doneFd_(doneFd) {}
+    CliHooks(int timeoutSeconds, int doneFd, bool json) : timeout_(timeoutSeconds), doneFd_(doneFd), json_(json) {}
     int TimeoutSeconds() override { return timeout_; }
+    void ReplyReceived(const ReceivedReply& reply) override {
+        if (!json_) return;
+        ReplySource source;
+        source.server = NumericAddressText(reply.server);
+        source.port = PortOf(reply.server);
+        source.transport = reply.transport;
+        source.milliseconds = reply.milliseconds;
+        std::string line = ReplyAsJson(reply.message, source);
+        line += '\n';
+        WriteAll(STDOUT_FILENO, line);
+    }
     void ResetOutput(bool) override {}
     void QueryFinished(const QueryOutcome& outcome) override {
         {
@@ -44,6 +101,7 @@ public:
 private:
     int timeout_;
     int doneFd_;
+    bool json_;
     std::mutex mutex_;
     QueryOutcome outcome_;
 };
@@ -87,6 +145,9 @@ int Run(int argc, char** argv) {
 
     QueryRequest request;
     request.name = Utf8ToUtf16(options.name);
+    if (const AsciiName ascii = ToAsciiName(request.name); !ascii.ok)
+        return UsageError("cannot convert '" + options.name + "' to an international domain name: " +
+                          Utf16ToUtf8(ascii.problem));
     request.reverse = options.reverse;
     request.typeRowCount = static_cast<int>(options.types.size());
     request.tickedTypes = options.types;
@@ -101,17 +162,21 @@ int Run(int argc, char** argv) {
         QueryServerRow row;
         row.ticked = true;
         row.address.sin_family = AF_INET;
-        row.address.sin_port = htons(53);
+        row.address.sin_port = htons(options.port);
         row.address.sin_addr = a;
         request.servers.push_back(row);
     }
 
-    const bool terminal = isatty(STDOUT_FILENO);
+    // With --json the rows go to standard error, so they are laid out for where that leads.
+    const int rowFd = options.json ? STDERR_FILENO : STDOUT_FILENO;
+    const bool terminal = isatty(rowFd);
     OutputLog log;
-    RowPrinter printer(STDOUT_FILENO, options.rows ? RowPrinter::Style::Fields : RowPrinter::Style::Columns,
-                       !options.rows && ColourWanted(), terminal);
-    log.AddListener(&printer);
-    CliHooks hooks(options.timeoutSeconds, doneFd);
+    RowPrinter printer(rowFd, options.rows ? RowPrinter::Style::Fields : RowPrinter::Style::Columns,
+                       !options.rows && terminal && ColourWanted(), terminal);
+    StatusRowFilter statusRows(printer);
+    OutputListener* const listener = options.json ? static_cast<OutputListener*>(&statusRows) : &printer;
+    log.AddListener(listener);
+    CliHooks hooks(options.timeoutSeconds, doneFd, options.json);
     QueryCommand command(log, hooks);
 
     switch (command.Start(std::move(request))) {
@@ -119,6 +184,8 @@ int Run(int argc, char** argv) {
             return UsageError("empty NAME: Please enter host name or IP address to query.");
         case QueryStartResult::NoType:
             return UsageError("no record type");
+        case QueryStartResult::BadName:  // tested above
+            return UsageError("cannot convert NAME to an international domain name");
         default:
             break;
     }
@@ -138,7 +205,7 @@ int Run(int argc, char** argv) {
         }
     }
     command.Wait();
-    log.RemoveListener(&printer);
+    log.RemoveListener(listener);
 
     const QueryOutcome outcome = hooks.Outcome();
     // Only possible without --server: the system names no IPv4 server.

@@ -6,8 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "cli/cli_options.h"
 
 extern char** environ;
 
@@ -102,8 +107,164 @@ TEST(CliE2E, ReverseAndNumericTypes) {
     EXPECT_EQ(ptr.status, 0);
     EXPECT_NE(ptr.out.find("80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test\n"), std::string::npos)
         << ptr.out;
+    // -x takes the address as it is usually written and asks its PTR.
+    const std::pair<const char*, const char*> addresses[] = {
+        {"192.0.2.80", "\n5\t0\t80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test\n"},
+        {"2001:db8::80", "\n5\t0\t0.8.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa"
+                         "<20>IN<05>PTR<05>3600<06>www.vexor.test\n"},
+    };
+    for (const auto& [address, row] : addresses) {
+        const CliRun x = RunCli({"--rows", "-s", "127.0.0.77", "-x", address});
+        EXPECT_EQ(x.status, 0) << x.err;
+        EXPECT_NE(x.out.find(row), std::string::npos) << x.out;
+    }
     const CliRun wks = RunCli({"--rows", "-s", "127.0.0.77", "host.vexor.test", "11"});
     EXPECT_NE(wks.out.find("<05>WKS<05>3600<06>192.0.2.80:TCP\n"), std::string::npos) << wks.out;
+}
+
+// Names with non-ASCII letters: the title row as typed, the A-labels on the wire (42 bytes), and
+// received A-labels followed by their Unicode form, as owner and as data.
+TEST(CliE2E, InternationalNames) {
+    const CliRun r = RunCli({"--rows", "-s", "127.0.0.77", "B\xc3\x9c" "cher.vexor.test"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("1\t0\tResolving B\xc3\x9c" "cher.vexor.test...\n"
+                          "2\t0\tSending query to 127.0.0.77 (42 bytes)...\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n5\t0\txn--bcher-kva.vexor.test (b\xc3\xbc" "cher.vexor.test)<20>IN<05>A<05>3600<06>"
+                         "192.0.2.81\n"), std::string::npos) << r.out;
+    const CliRun alias = RunCli({"--rows", "-s", "127.0.0.77", "idn.vexor.test"});
+    EXPECT_NE(alias.out.find("\n5\t0\tidn.vexor.test<20>IN<05>CNAME<05>3600<06>xn--bcher-kva.vexor.test (b\xc3\xbc"
+                             "cher.vexor.test)\n"), std::string::npos) << alias.out;
+}
+
+// -p asks another port: the fixture's second one answers, a port where nothing listens does not.
+TEST(CliE2E, OtherPort) {
+    for (const char* port : {"-p5300", "--port=5300"}) {
+        const CliRun r = RunCli({port, "-s", "127.0.0.77", "www.vexor.test"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A    3600  192.0.2.80\n"), std::string::npos) << r.out;
+    }
+    const CliRun none = RunCli({"-p", "5301", "-t", "1", "-s", "127.0.0.77", "www.vexor.test"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.out.find(" bytes received in "), std::string::npos) << none.out;
+}
+
+// The columns report read back: the header's values and each section's records, field by field.
+struct ColumnsRecord {
+    std::string name, unicode, klass, type, ttl;
+    std::vector<std::string> data;  // one entry per line
+};
+struct ColumnsReport {
+    std::map<std::string, std::string> values;  // "Response Code", "Authoritative Answer", "Answers", ...
+    std::map<std::string, std::vector<ColumnsRecord>> sections;
+    std::string bytesReceived;
+};
+
+ColumnsReport ReadColumns(const std::string& out) {
+    static const std::map<std::string, std::string> kSections = {
+        {"Answer Records", "answerRRs"}, {"Name Server Records", "authorityRRs"}, {"Additional Records", "additionalRRs"}};
+    ColumnsReport report;
+    std::vector<ColumnsRecord>* section = nullptr;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            section = nullptr;
+            continue;
+        }
+        if (section != nullptr) {
+            if (line.rfind("Name ", 0) == 0) continue;  // the heading
+            if (line[0] == ' ') {  // a continuation line under the Data column
+                section->back().data.push_back(line.substr(line.find_first_not_of(' ')));
+                continue;
+            }
+            std::istringstream fields(line);
+            ColumnsRecord r;
+            fields >> r.name >> std::ws;
+            if (fields.peek() == '(') fields >> r.unicode;  // an A-label owner's Unicode form
+            fields >> r.klass >> r.type >> r.ttl >> std::ws;
+            std::string data;
+            std::getline(fields, data);
+            r.data.push_back(data);
+            section->push_back(r);
+            continue;
+        }
+        if (const size_t at = line.find(" bytes received in "); at != std::string::npos) {
+            report.bytesReceived = line.substr(0, at);
+        } else if (line.rfind("Response Code ", 0) == 0) {  // "Response Code [0]: No Error"
+            report.values["Response Code"] = line.substr(14);
+        } else if (const size_t colon = line.find(": "); colon != std::string::npos) {
+            const std::string key = line.substr(0, colon);
+            if (auto s = kSections.find(key); s != kSections.end()) section = &report.sections[s->second];
+            else report.values[key] = line.substr(colon + 2);
+        } else if (line.rfind("  ", 0) == 0) {  // "  1 Answers"
+            std::istringstream count(line);
+            std::string n, what;
+            count >> n >> std::ws;
+            std::getline(count, what);
+            report.values[what] = n;
+        }
+    }
+    return report;
+}
+
+// --json gives one document per reply, parsed back here and compared with the columns report of
+// the same question, field by field; the progress rows went to standard error.
+TEST(CliE2E, JsonMatchesColumns) {
+    const std::pair<const char*, const char*> questions[] = {
+        {"www.vexor.test", "AAAA"}, {"vexor.test", "SOA"},      {"vexor.test", "MX"},
+        {"idn.vexor.test", "A"},    {"host.vexor.test", "HINFO"}, {"_sip._udp.vexor.test", "SRV"},
+        {"nothing.vexor.test", "A"},
+    };
+    for (const auto& [name, type] : questions) {
+        SCOPED_TRACE(std::string(name) + " " + type);
+        const CliRun columns = RunCli({"-s", "127.0.0.77", name, type});
+        const CliRun json = RunCli({"--json", "-s", "127.0.0.77", name, type});
+        ASSERT_EQ(columns.status, 0);
+        ASSERT_EQ(json.status, 0) << json.err;
+        ASSERT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
+        const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << json.out;
+        const ColumnsReport report = ReadColumns(columns.out);
+
+        EXPECT_EQ(json.err.rfind(std::string("Resolving ") + name + "...\nSending query to 127.0.0.77", 0), 0u)
+            << json.err;
+        EXPECT_NE(json.err.find("\n" + report.bytesReceived + " bytes received in "), std::string::npos) << json.err;
+        EXPECT_EQ(std::to_string(doc["messageSize"].get<int>()), report.bytesReceived);
+        EXPECT_EQ(doc["server"], "127.0.0.77");
+        EXPECT_EQ(doc["port"], 53);
+        EXPECT_EQ(doc["transport"], "udp");
+        EXPECT_EQ(report.values.at("Response Code").rfind("[" + std::to_string(doc["RCODE"].get<int>()) + "]", 0), 0u);
+        const std::pair<const char*, const char*> flags[] = {
+            {"AA", "Authoritative Answer"}, {"RA", "Recursion Available"}, {"TC", "Truncation"}};
+        for (const auto& [member, text] : flags)
+            EXPECT_EQ(doc[member].get<bool>() ? "Yes" : "No", report.values.at(text)) << member;
+        const std::pair<const char*, const char*> counts[] = {
+            {"QDCOUNT", "Questions"}, {"ANCOUNT", "Answers"}, {"NSCOUNT", "Name Servers"}, {"ARCOUNT", "Additionals"}};
+        for (const auto& [member, text] : counts)
+            EXPECT_EQ(std::to_string(doc[member].get<int>()), report.values.at(text)) << member;
+        ASSERT_EQ(doc["questionRRs"].size(), 1u);
+        EXPECT_EQ(doc["questionRRs"][0]["NAME"], name);
+        EXPECT_EQ(doc["questionRRs"][0]["TYPE"], ParseRecordType(type).value_or(0));
+
+        for (const char* section : {"answerRRs", "authorityRRs", "additionalRRs"}) {
+            const auto it = report.sections.find(section);
+            const std::vector<ColumnsRecord> none;
+            const std::vector<ColumnsRecord>& records = it == report.sections.end() ? none : it->second;
+            ASSERT_EQ(doc[section].size(), records.size()) << section;
+            for (size_t i = 0; i < records.size(); ++i) {
+                const nlohmann::json& rr = doc[section][i];
+                const ColumnsRecord& c = records[i];
+                EXPECT_EQ(rr["NAME"], c.name);
+                EXPECT_EQ(rr["CLASSname"], c.klass);
+                EXPECT_EQ(rr["TYPE"], ParseRecordType(c.type).value_or(0));  // the report's TEXT is TXT here
+                EXPECT_EQ(std::to_string(rr["TTL"].get<uint32_t>()), c.ttl);
+                std::string data;
+                for (const std::string& l : c.data) data += (data.empty() ? "" : "\n") + l;
+                EXPECT_EQ(rr["rdata" + rr["TYPEname"].get<std::string>()], data) << c.name;
+                EXPECT_EQ(rr["RDATAHEX"].get<std::string>().size(), 2 * rr["RDLENGTH"].get<size_t>());
+            }
+        }
+    }
 }
 
 // Received text cannot drive the terminal nor make cells: the codec writes it in presentation
@@ -149,6 +310,12 @@ TEST(CliE2E, UsageErrors) {
         {{"x", "65536"}, "'65536'"},
         {{"--rows=1", "x"}, "'--rows=1'"},
         {{"-s", "127.0.0.77", ""}, "NAME"},
+        {{"-p", "0", "x"}, "'0'"},
+        {{"--port=65536", "x"}, "'65536'"},
+        {{"-x", "192.0.2", "x"}, "'192.0.2'"},
+        {{"-x", "192.0.2.80", "--reverse", "ipv4"}, "-x and --reverse"},
+        // No IDNA form: nothing is sent.
+        {{"-s", "127.0.0.77", "caf\xc3\xa9\xe2\x98\x95.example"}, "'caf\xc3\xa9\xe2\x98\x95.example'"},
     };
     for (const Case& c : cases) {
         const CliRun r = RunCli(c.args);

@@ -82,6 +82,22 @@ TEST(CliOptions, ArgumentsInOrder) {
     EXPECT_EQ(d.options.timeoutSeconds, 2);
     EXPECT_TRUE(d.options.recursion);
     EXPECT_TRUE(d.options.servers.empty());
+    EXPECT_EQ(d.options.port, 53);
+    EXPECT_FALSE(d.options.json);
+
+    // -x builds the name, so every word is a type; PTR when none is given.
+    const char* x[] = {"vexor-query", "-p", "5300", "--json", "-x", "2001:db8::80", "AAAA", "txt"};
+    const CliParse r = ParseCommandLine(static_cast<int>(std::size(x)), x);
+    ASSERT_EQ(r.error, "");
+    EXPECT_EQ(r.options.name, "0.8.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa.");
+    EXPECT_EQ(r.options.types, (std::vector<uint16_t>{28, 16}));
+    EXPECT_EQ(r.options.reverse, ReverseLookup::No);
+    EXPECT_EQ(r.options.port, 5300);
+    EXPECT_TRUE(r.options.json);
+    const char* x4[] = {"vexor-query", "-x192.0.2.80"};
+    const CliParse r4 = ParseCommandLine(2, x4);
+    EXPECT_EQ(r4.options.name, "80.2.0.192.in-addr.arpa.");
+    EXPECT_EQ(r4.options.types, std::vector<uint16_t>{12});
 }
 
 }  // namespace

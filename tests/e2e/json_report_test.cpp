@@ -1,0 +1,105 @@
+// vexor-query's JSON document of one reply, from wire bytes written by hand.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/json_report.h"
+#include "codec/record_data.h"
+#include "output/text_encoding.h"
+
+namespace vexor {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Header(uint16_t answers) {
+    return {0x12, 0x34,  // ID
+            0x85, 0x80,  // QR, opcode 0, AA, RD; RA
+            0x00, 0x01, 0x00, static_cast<uint8_t>(answers), 0x00, 0x00, 0x00, 0x00,
+            0x01, 't', 0x01, 'x', 0x00, 0x00, 0x10, 0x00, 0x01};  // t.x TXT IN
+}
+
+// A TXT record for t.x (a pointer to the question's name), TTL 60.
+void AddText(Bytes& m, const Bytes& rdata) {
+    const Bytes fixed = {0xC0, 0x0C, 0x00, 0x10, 0x00, 0x01, 0x00, 0x00, 0x00, 0x3C,
+                         0x00, static_cast<uint8_t>(rdata.size())};
+    m.insert(m.end(), fixed.begin(), fixed.end());
+    m.insert(m.end(), rdata.begin(), rdata.end());
+}
+
+nlohmann::json Parse(const std::string& text) {
+    // No raw control byte reaches the output: they are all written as escapes.
+    for (unsigned char c : text) EXPECT_GE(c, 0x20) << text;
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+// Control bytes, quotes, backslashes and bytes that are not UTF-8 in a TXT string still give a
+// valid document whose text is the report's text.
+TEST(JsonReport, HostileTextStaysValidJson) {
+    const Bytes rdata = {12, 'a', 0x01, 0x1B, '[', '3', '1', 'm', '"', '\\', 0xFF, 0xFE, 0xC3,
+                         3,  0xE2, 0x82, 0x00};
+    Bytes m = Header(1);
+    AddText(m, rdata);
+    const nlohmann::json doc = Parse(ReplyAsJson(m, {"127.0.0.77", 53, "udp", 7}));
+    ASSERT_FALSE(doc.is_discarded());
+    EXPECT_EQ(doc["ID"], 0x1234);
+    EXPECT_EQ(doc["QR"], true);
+    EXPECT_EQ(doc["AA"], true);
+    EXPECT_EQ(doc["RD"], true);
+    EXPECT_EQ(doc["RA"], true);
+    EXPECT_EQ(doc["RCODEname"], "NOERROR");
+    EXPECT_EQ(doc["questionRRs"][0]["NAME"], "t.x");
+    EXPECT_EQ(doc["questionRRs"][0]["TYPEname"], "TXT");
+    ASSERT_EQ(doc["answerRRs"].size(), 1u);
+    const nlohmann::json& rr = doc["answerRRs"][0];
+    EXPECT_EQ(rr["NAME"], "t.x");
+    EXPECT_EQ(rr["TTL"], 60);
+    EXPECT_EQ(rr["RDLENGTH"], rdata.size());
+    EXPECT_EQ(rr["RDATAHEX"], "0C61011B5B33316D225CFFFEC303E28200");
+
+    WireReader reader(m.data(), m.size());
+    std::u16string shown;
+    FormatRecordData(16, reader, m.size() - rdata.size(), static_cast<uint16_t>(rdata.size()), shown);
+    const size_t cut = shown.find(u"\n<36>");
+    ASSERT_NE(cut, std::u16string::npos);
+    // The report's two lines, without the cell stop of its layout.
+    EXPECT_EQ(rr["rdataTXT"], Utf16ToUtf8(shown.substr(0, cut)) + "\n" + Utf16ToUtf8(shown.substr(cut + 5)));
+    EXPECT_EQ(doc["messageSize"], m.size());
+    EXPECT_EQ(doc["milliseconds"], 7);
+    EXPECT_FALSE(doc.contains("malformedAt"));
+}
+
+// A reply that ends early keeps what could be read and says where it broke off.
+TEST(JsonReport, ShortReplies) {
+    struct Case {
+        const char* label;
+        Bytes message;
+        size_t answersRead;
+        size_t malformedAt;
+    };
+    Bytes questionCut = Header(0);
+    questionCut.resize(questionCut.size() - 3);  // the name and half the type
+    Bytes two = Header(2);
+    AddText(two, {2, 'o', 'k'});
+    const size_t secondRecord = two.size();
+    AddText(two, {5, 'c', 'u', 't'});  // claims 5 bytes, 3 are there: the RDATA runs past the end
+    two.resize(two.size() - 2);
+    const Case cases[] = {
+        {"header cut", {0x12, 0x34, 0x81}, 0, 0},
+        {"question cut", questionCut, 0, 12},
+        {"second record cut", two, 1, secondRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const nlohmann::json doc = Parse(ReplyAsJson(c.message, {"::1", 5300, "tcp", 0}));
+        ASSERT_FALSE(doc.is_discarded());
+        EXPECT_EQ(doc["malformedAt"], c.malformedAt);
+        EXPECT_EQ(doc.contains("answerRRs") ? doc["answerRRs"].size() : 0u, c.answersRead);
+        EXPECT_EQ(doc["messageSize"], c.message.size());
+        EXPECT_EQ(doc["server"], "::1");
+        EXPECT_EQ(doc["port"], 5300);
+    }
+}
+
+}  // namespace
+}  // namespace vexor
