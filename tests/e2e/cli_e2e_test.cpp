@@ -213,7 +213,8 @@ TEST(CliE2E, JsonMatchesColumns) {
     const std::pair<const char*, const char*> questions[] = {
         {"www.vexor.test", "AAAA"}, {"vexor.test", "SOA"},      {"vexor.test", "MX"},
         {"idn.vexor.test", "A"},    {"host.vexor.test", "HINFO"}, {"_sip._udp.vexor.test", "SRV"},
-        {"nothing.vexor.test", "A"},
+        {"nothing.vexor.test", "A"}, {"www.vexor.test", "TXT"}, {"ctrl.vexor.test", "TXT"},
+        {"loc.types.vexor.test", "LOC"},
     };
     for (const auto& [name, type] : questions) {
         SCOPED_TRACE(std::string(name) + " " + type);
