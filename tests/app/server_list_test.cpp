@@ -205,11 +205,19 @@ private slots:
         QVERIFY(d.isVisible());
     }
 
+    void addressDialogRejectsAnInvalidAddress_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("three groups") << "1.2.3";
+        // A leading 0 makes a group octal for the classic conversion, where 8 and 9 are no digits.
+        QTest::newRow("08 in the first group") << "08.8.8.8";
+        QTest::newRow("09 in the last group") << "1.2.3.09";
+    }
     void addressDialogRejectsAnInvalidAddress() {
+        QFETCH(QString, text);
         CDnsAddressDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::keyClicks(d.edit, QStringLiteral("1.2.3"));
+        QTest::keyClicks(d.edit, text);
         d.okButton->setFocus();
         test::MessageBoxCatcher box;
         QTest::mouseClick(d.okButton, Qt::LeftButton);
@@ -218,7 +226,7 @@ private slots:
         QCOMPARE(box.text, QStringLiteral("Invalid IP address"));
         QCOMPARE(box.icon, QMessageBox::Warning);
         QVERIFY(d.isVisible());
-        QCOMPARE(d.edit->text(), QStringLiteral("1.2.3"));
+        QCOMPARE(d.edit->text(), text);
         QTRY_COMPARE(d.focusWidget(), d.edit);
     }
 
@@ -366,6 +374,56 @@ private slots:
         QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "203.0.113.9", "203.0.113.7"}));
         QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, true, true}));
         QVERIFY(Model()->index(2, 0).data(CServerListModel::CustomRole).toBool());
+    }
+
+    // A profile that cannot be written is told once, in a warning box with the path as plain
+    // text; Refresh then keeps the custom servers of the list, and closing asks nothing more.
+    void unwritableProfileIsToldOnceAndLosesNoServer_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("readOnlyFile");
+        QTest::newRow("folder that does not exist") << "missing/<b>vexor</b>.ini" << false;
+        QTest::newRow("read-only file") << "vexor.ini" << true;
+    }
+    void unwritableProfileIsToldOnceAndLosesNoServer() {
+        QFETCH(QString, profile);
+        QFETCH(bool, readOnlyFile);
+        const QString path = dir_->filePath(profile);
+        const QByteArray original = "[CUSTOM SERVERS]\nServer0=198.51.100.1\nCount=1\n";
+        if (readOnlyFile) {
+            WriteFile(path, original);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        resolv_ = std::make_unique<test::TempResolvConf>(QStringList{QStringLiteral("192.0.2.1")});
+        MainDialogOptions options = resolv_->Options();
+        options.profilePath = path.toStdString();
+        dialog_ = std::make_unique<CMainDialog>(options);
+        dialog_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        AddThroughDialog(QStringLiteral("203.0.113.9"));
+        QTRY_COMPARE(Model()->rowCount(), readOnlyFile ? 3 : 2);
+        const QStringList before = Addresses();
+
+        test::MessageBoxCatcher box;
+        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);
+        QTRY_COMPARE(box.count, 1);
+        QCOMPARE(box.title, QStringLiteral("Vexor"));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.textFormat, Qt::PlainText);
+        QVERIFY2(box.text.contains(path), qPrintable(box.text));
+        QCOMPARE(Addresses(), before);
+
+        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);
+        dialog_->close();
+        QTest::qWait(100);  // a second box would have been caught by now
+        QCOMPARE(box.count, 1);
+        dialog_.reset();
+        if (readOnlyFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), original);
+        } else {
+            QVERIFY(!QFile::exists(path));
+        }
     }
 
     // Lookups that never return hold up neither a Refresh nor the closing of the window; once

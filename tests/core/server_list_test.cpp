@@ -148,11 +148,18 @@ TEST(ServerListMoves, ChecksTravelWithServersAndButtonsFollowSelection) {
     EXPECT_FALSE(list.SelectedFocused());
     EXPECT_EQ(Utf16ToUtf8(list.DisplayText(1, 0)), "192.0.2.1");
     EXPECT_TRUE(list.Row(1).checked);
+    // A name found for an entry lands on the row that holds it now.
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.IndexOf(list.Row(i).entry.get()), i);
     EXPECT_FALSE(list.Row(0).checked);
     list.Select(2);
     EXPECT_FALSE(buttons().down);
     EXPECT_FALSE(list.MoveServerDown());
     EXPECT_EQ(Utf16ToUtf8(list.DisplayText(2, 1)), "Unknow");
+    list.Select(0);
+    const std::shared_ptr<ServerEntry> gone = list.Row(0).entry;
+    ASSERT_TRUE(list.DeleteSelected());
+    EXPECT_EQ(list.IndexOf(gone.get()), -1);
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list.IndexOf(list.Row(i).entry.get()), i);
 }
 
 }  // namespace
