@@ -1,5 +1,6 @@
-// The desktop program's speed: start-up, query to rows in the view, a long log. Runs offscreen.
-//   ui_bench [--server ADDRESS] [--only startup|query|append]
+// The desktop program's speed: start-up, query to rows in the view, a long log, a long server
+// list. Runs offscreen.
+//   ui_bench [--server ADDRESS] [--only startup|query|append|servers]
 #include <QApplication>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* kStartupChild = "--startup-child";
+constexpr const char* kLongListChild = "--long-list-child";
 
 void Print(const vexor::bench::UiFigure& figure) {
     std::printf("%s\n", figure.line.c_str());
@@ -23,6 +25,7 @@ void Print(const vexor::bench::UiFigure& figure) {
 int main(int argc, char** argv) {
     using namespace vexor::bench;
     if (argc > 1 && std::strcmp(argv[1], kStartupChild) == 0) return RunStartupChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], kLongListChild) == 0) return RunLongListStartupChild(argc, argv);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     const char* server = "127.0.0.77";
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0) {
             only = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: ui_bench [--server ADDRESS] [--only startup|query|append]\n");
+            std::fprintf(stderr, "usage: ui_bench [--server ADDRESS] [--only startup|query|append|servers]\n");
             return 2;
         }
     }
@@ -44,5 +47,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (wanted("query")) Print(MeasureQueryToView(server, 50));
     if (wanted("append")) Print(MeasureAppendRows(100000));
+    if (wanted("servers"))
+        for (const UiFigure& figure : MeasureLongServerList(argv[0], kLongListChild, 10000)) Print(figure);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vexor::bench {
 
@@ -21,5 +22,15 @@ UiFigure MeasureAppendRows(int rows);
 UiFigure MeasureStartup(const char* self, const char* childFlag, int runs);
 // The child's side of MeasureStartup.
 int RunStartupChild(int argc, char** argv);
+
+// Wall time of one run of a program (argv given), in ms; negative when it failed.
+double SpawnAndWait(const std::vector<std::string>& argv);
+
+// The window with `servers` custom servers whose names arrive from a lookup inside the process:
+// start-up to the first paint (this executable started again with `childFlag`), the longest
+// time the window thread is busy while the names arrive, the threads alive meanwhile, Refresh.
+std::vector<UiFigure> MeasureLongServerList(const char* self, const char* childFlag, int servers);
+// The child's side of MeasureLongServerList's start-up: argv[2] is the folder of its files.
+int RunLongListStartupChild(int argc, char** argv);
 
 }  // namespace vexor::bench

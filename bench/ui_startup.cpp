@@ -40,20 +40,21 @@ private:
     bool seen_ = false;
 };
 
-// Wall time of one start of the child, in ms; negative when it failed.
-double StartOnce(const char* self, const char* childFlag) {
-    char* const args[] = {const_cast<char*>(self), const_cast<char*>(childFlag), nullptr};
+}  // namespace
+
+double SpawnAndWait(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, self, nullptr, nullptr, args, environ) != 0) return -1;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     const auto end = std::chrono::steady_clock::now();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
-
-}  // namespace
 
 int RunStartupChild(int argc, char** argv) {
     // As the program's main() does, with the watcher added.
@@ -66,11 +67,11 @@ int RunStartupChild(int argc, char** argv) {
 }
 
 UiFigure MeasureStartup(const char* self, const char* childFlag, int runs) {
-    if (StartOnce(self, childFlag) < 0)  // also warms the file cache
+    if (SpawnAndWait({self, childFlag}) < 0)  // also warms the file cache
         return {"start-up: skipped: the program did not start and paint its window"};
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const double ms = StartOnce(self, childFlag);
+        const double ms = SpawnAndWait({self, childFlag});
         if (ms >= 0) times.push_back(ms);
     }
     if (times.empty()) return {"start-up: skipped: the program did not start and paint its window"};

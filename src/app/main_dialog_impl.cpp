@@ -68,18 +68,16 @@ CMainDialogImpl::~CMainDialogImpl() {
 void CMainDialogImpl::InitServerColumns() {
     CServerListModel* model = serverModel_.get();
     // Runs on a resolver's thread under the resolvers' lock, never after DrainResolvers: it
-    // only posts to the model, which outlives the resolvers' callbacks.
+    // only hands the entry to the model (which posts), and the model outlives the callbacks.
     resolvers_ = std::make_unique<CGetNameInfoThread>(
-        [model](const std::shared_ptr<ServerEntry>& entry) {
-            QMetaObject::invokeMethod(model, [model, entry] { model->EntryChanged(entry); }, Qt::QueuedConnection);
-        },
+        [model](const std::shared_ptr<ServerEntry>& entry) { model->NameArrived(entry); },
         dialog->Options().nameLookup ? dialog->Options().nameLookup : NameLookup(SystemNameLookup));
     CServerListView* view = dialog->serverList;
     view->SetServerModel(model);
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this] { OnServerSelectionChanged(); });
     // Names arrive by the thousand with a long list: the column is fitted a few times a second.
-    QObject::connect(model, &CServerListModel::nameChanged, view, [view] { view->ScheduleNameColumnFit(); });
+    QObject::connect(model, &CServerListModel::namesChanged, view, [view] { view->ScheduleNameColumnFit(); });
 }
 
 void CMainDialogImpl::LoadServers() {

@@ -1,5 +1,7 @@
 #include "app/server_list_model.h"
 
+#include <algorithm>
+
 namespace vexor::app {
 
 CServerListModel::CServerListModel(ServerList& servers, QObject* parent) : QAbstractTableModel(parent), servers_(servers) {}
@@ -85,11 +87,33 @@ bool CServerListModel::Moved(bool moved, int first, int last) {
     return moved;
 }
 
-void CServerListModel::EntryChanged(const std::shared_ptr<ServerEntry>& entry) {
-    const int row = servers_.IndexOf(entry.get());
-    if (row < 0) return;
-    emit dataChanged(index(row, 1), index(row, 1), {Qt::DisplayRole});
-    emit nameChanged(row);
+void CServerListModel::NameArrived(std::shared_ptr<ServerEntry> entry) {
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(arrivedMutex_);
+        first = arrived_.empty();
+        arrived_.push_back(std::move(entry));
+    }
+    // One queued call takes every name that arrives until it runs.
+    if (first) QMetaObject::invokeMethod(this, [this] { TakeArrivedNames(); }, Qt::QueuedConnection);
+}
+
+void CServerListModel::TakeArrivedNames() {
+    std::vector<std::shared_ptr<ServerEntry>> taken;
+    {
+        std::lock_guard<std::mutex> lock(arrivedMutex_);
+        taken.swap(arrived_);
+    }
+    int first = -1, last = -1;
+    for (const std::shared_ptr<ServerEntry>& entry : taken) {
+        const int row = servers_.IndexOf(entry.get());
+        if (row < 0) continue;  // its row went away meanwhile
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first < 0) return;
+    emit dataChanged(index(first, 1), index(last, 1), {Qt::DisplayRole});
+    emit namesChanged();
 }
 
 }  // namespace vexor::app

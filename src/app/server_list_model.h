@@ -2,6 +2,8 @@
 #include <QAbstractTableModel>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "servers/server_list.h"
 
@@ -33,17 +35,23 @@ public:
     bool DeleteSelected();
     bool MoveUp();
     bool MoveDown();
-    // A resolver wrote a new name into this entry; repaints its row if it is still listed.
-    void EntryChanged(const std::shared_ptr<ServerEntry>& entry);
+    // A resolver wrote a new name into this entry; callable on any thread. Names that arrive
+    // together are taken on the window thread in one go: constant work for each, one repaint
+    // and one namesChanged for them all.
+    void NameArrived(std::shared_ptr<ServerEntry> entry);
 
 signals:
-    void nameChanged(int row);
+    // Rows still listed got new names.
+    void namesChanged();
 
 private:
     bool Moved(bool moved, int first, int last);
+    void TakeArrivedNames();
 
     ServerList& servers_;
     bool changing_ = false;
+    std::mutex arrivedMutex_;
+    std::vector<std::shared_ptr<ServerEntry>> arrived_;  // guarded by arrivedMutex_
 };
 
 }  // namespace vexor::app
