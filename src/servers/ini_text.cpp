@@ -50,32 +50,40 @@ std::vector<Line> SplitLines(std::string_view file) {
 std::string_view TextOf(std::string_view file, const Line& line) { return file.substr(line.begin, line.end - line.begin); }
 std::string_view EndOf(std::string_view file, const Line& line) { return file.substr(line.end, line.next - line.end); }
 
-// A section header's name, when the line is one.
+bool BlankByte(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+std::string_view TrimBytes(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && BlankByte(s[b])) ++b;
+    while (e > b && BlankByte(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// A section header's name, when the line is one. Lines are parsed as bytes (the marks are ASCII);
+// only names and values become text.
 bool SectionOf(std::string_view line, std::u16string& name) {
-    const std::u16string text = Utf8ToUtf16(line);
-    const std::u16string_view t = Trim(text);
-    if (t.size() < 2 || t.front() != u'[') return false;
-    const size_t close = t.find(u']');
-    if (close == std::u16string_view::npos) return false;
-    name = Trim(t.substr(1, close - 1));
+    const std::string_view t = TrimBytes(line);
+    if (t.size() < 2 || t.front() != '[') return false;
+    const size_t close = t.find(']');
+    if (close == std::string_view::npos) return false;
+    name = Utf8ToUtf16(TrimBytes(t.substr(1, close - 1)));
     return true;
 }
 
 // A key line's key and value, when the line is one.
 bool KeyOf(std::string_view line, std::u16string& key, std::u16string* value) {
-    const std::u16string text = Utf8ToUtf16(line);
-    const std::u16string_view t = text;
-    const std::u16string_view trimmed = Trim(t);
-    if (trimmed.empty() || trimmed[0] == u';' || trimmed[0] == u'[') return false;
-    const size_t eq = t.find(u'=');
-    if (eq == std::u16string_view::npos) return false;
-    key = Trim(t.substr(0, eq));
-    if (key.empty()) return false;
+    const std::string_view trimmed = TrimBytes(line);
+    if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '[') return false;
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    const std::string_view k = TrimBytes(line.substr(0, eq));
+    if (k.empty()) return false;
+    key = Utf8ToUtf16(k);
     if (value) {
-        std::u16string_view v = Trim(t.substr(eq + 1));
+        std::string_view v = TrimBytes(line.substr(eq + 1));
         // A value in double quotes reads without them.
-        if (v.size() >= 2 && v.front() == u'"' && v.back() == u'"') v = v.substr(1, v.size() - 2);
-        *value = v;
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        *value = Utf8ToUtf16(v);
     }
     return true;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "codec/value_formatting.h"
+
 namespace vexor {
 
 namespace {
@@ -46,6 +48,8 @@ std::optional<in_addr> ParseIPv4(std::u16string_view text) {
 }
 
 bool IsValidIPv4(std::u16string_view text) { return ParseIPv4(text).has_value(); }
+
+std::u16string ServerAddressText(const sockaddr_in& server) { return FormatIPv4(server.sin_addr.s_addr); }
 
 sockaddr_in DnsServerAddress(in_addr address) {
     sockaddr_in out;

@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vexor {
@@ -14,6 +15,10 @@ std::optional<in_addr> ParseIPv4(std::u16string_view text);
 
 // True when ParseIPv4 gives an address.
 bool IsValidIPv4(std::u16string_view text);
+
+// A server's address as the list shows it and the profile keeps it (192.0.2.53); the text that
+// ParseIPv4 reads back to the same address.
+std::u16string ServerAddressText(const sockaddr_in& server);
 
 // AF_INET, port 53, the given address, sin_zero zero.
 sockaddr_in DnsServerAddress(in_addr address);

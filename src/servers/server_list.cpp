@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
-#include "codec/value_formatting.h"
 #include "servers/ipv4_address.h"
 
 namespace vexor {
@@ -95,7 +95,7 @@ bool ServerList::SaveServers(IniProfile& profile) const {
         std::u16string key = u"Server";
         const std::string n = std::to_string(k++);
         key.append(n.begin(), n.end());
-        keys.emplace_back(std::move(key), FormatIPv4(row.entry->address.sin_addr.s_addr));
+        keys.emplace_back(std::move(key), ServerAddressText(row.entry->address));
     }
     const std::string count = std::to_string(k);
     keys.emplace_back(u"Count", std::u16string(count.begin(), count.end()));
@@ -159,7 +159,7 @@ void ServerList::Select(int index) {
 std::u16string ServerList::DisplayText(int index, int column) const {
     if (index < 0 || index >= Count()) return {};
     const ServerEntry& entry = *rows_[static_cast<size_t>(index)].entry;
-    if (column == 0) return FormatIPv4(entry.address.sin_addr.s_addr);
+    if (column == 0) return ServerAddressText(entry.address);
     if (column == 1) {
         std::u16string name = entry.Name();
         return name.empty() ? std::u16string(u"Unknow") : name;
