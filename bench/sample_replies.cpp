@@ -6,7 +6,8 @@ namespace vexor::bench {
 namespace {
 
 constexpr uint16_t kTypeA = 1, kTypeNS = 2, kTypeCNAME = 5, kTypeTXT = 16, kTypeAAAA = 28;
-constexpr uint16_t kTypeRRSIG = 46, kTypeDNSKEY = 48, kTypeANY = 255;
+constexpr uint16_t kTypeRRSIG = 46, kTypeDNSKEY = 48, kTypeNSEC3 = 50, kTypeHTTPS = 65, kTypeANY = 255;
+constexpr uint16_t kTypeCAA = 257;
 
 // Rows of a report: 11 header rows, then per non-empty section a title, the column heading,
 // one row per record (plus continuation rows) and a blank row.
@@ -137,11 +138,48 @@ SampleReply Dnssec() {
     w.U8(3), w.U8(0x01), w.U8(0x00), w.U8(0x01);  // exponent length, exponent 65537
     w.Bytes(FillerBytes(256, 2));                 // modulus
     w.EndRecord(r);
-    return {"dnssec", "A + RRSIG + DNSKEY", u"example.com", {kTypeANY}, w.Wire(), ReportRows({3})};
+    // Every field is read: the signature and the key each take one row and five continuation
+    // rows of base64.
+    return {"dnssec", "A + RRSIG + DNSKEY", u"example.com", {kTypeANY}, w.Wire(), ReportRows({15})};
+}
+
+// A signed zone's answer with the newer types: a service binding with its parameters and a CA
+// authorization, and in the authority section an NSEC3 with its type bitmap (about 330 bytes).
+SampleReply HttpsCaaNsec3() {
+    WireWriter w;
+    Header(w, 0x85, 0x00, 2, 1, 0);  // QR AA RD / no RA
+    Question(w, "example.com", kTypeANY);
+    size_t r = w.BeginRecord("example.com", kTypeHTTPS, 300);
+    w.U16(1);                       // priority
+    w.Name(".", false);             // target: the owner itself
+    w.U16(1), w.U16(6);             // alpn: h2, h3
+    w.CharString("h2"), w.CharString("h3");
+    w.U16(4), w.U16(8);             // ipv4hint: two addresses
+    w.U8(192), w.U8(0), w.U8(2), w.U8(1), w.U8(192), w.U8(0), w.U8(2), w.U8(2);
+    w.U16(5), w.U16(64);            // ech: a configuration list
+    w.Bytes(FillerBytes(64, 3));
+    w.U16(6), w.U16(16);            // ipv6hint: one address
+    w.U16(0x2001), w.U16(0x0db8), w.U16(0), w.U16(0), w.U16(0), w.U16(0), w.U16(0), w.U16(1);
+    w.EndRecord(r);
+    r = w.BeginRecord("example.com", kTypeCAA, 3600);
+    w.U8(0);                        // flags
+    w.CharString("issue");          // tag
+    for (char c : std::string_view("ca.example.net; accounturi=https://ca.example.net/acct/1234")) w.U8(static_cast<uint8_t>(c));
+    w.EndRecord(r);
+    r = w.BeginRecord("2t7b4g4vsa5smi47k61mv5bv1a22bojr.example.com", kTypeNSEC3, 3600);
+    w.U8(1), w.U8(0), w.U16(0);     // SHA-1, no opt-out, no extra iterations
+    w.U8(0);                        // no salt
+    w.U8(20), w.Bytes(FillerBytes(20, 4));  // next hashed owner
+    // A NS SOA MX TXT AAAA RRSIG DNSKEY NSEC3PARAM HTTPS, then CAA in window 1
+    w.U8(0), w.U8(9), w.U8(0x62), w.U8(0x01), w.U8(0x80), w.U8(0x08), w.U8(0x00), w.U8(0x02), w.U8(0x90);
+    w.U8(0x00), w.U8(0x40);
+    w.U8(1), w.U8(1), w.U8(0x40);
+    w.EndRecord(r);
+    return {"https_caa_nsec3", "HTTPS + CAA + NSEC3", u"example.com", {kTypeANY}, w.Wire(), ReportRows({2, 1})};
 }
 
 }  // namespace
 
-std::vector<SampleReply> SampleReplies() { return {ACname(), Referral(), TenTxt(), Dnssec()}; }
+std::vector<SampleReply> SampleReplies() { return {ACname(), Referral(), TenTxt(), Dnssec(), HttpsCaaNsec3()}; }
 
 }  // namespace vexor::bench

@@ -16,7 +16,8 @@ struct SampleReply {
     size_t expectedRows = 0;     // rows a correct report of it writes
 };
 
-// A + CNAME, a referral with 13 NS and 26 glue records, ten TXT records, A + RRSIG + DNSKEY.
+// A + CNAME, a referral with 13 NS and 26 glue records, ten TXT records, A + RRSIG + DNSKEY,
+// HTTPS + CAA + NSEC3.
 std::vector<SampleReply> SampleReplies();
 
 }  // namespace vexor::bench

@@ -21,6 +21,9 @@ void AppendEncoded(std::u16string& out, const uint8_t* bytes, size_t count, Blob
 // Characters per line of a wrapped field: a key or a signature can be read and copied whole.
 constexpr size_t kBlobLineChars = 64;
 
+// Whether a field of count bytes goes on continuation lines.
+bool BlobWraps(size_t count, BlobEncoding encoding);
+
 // A binary field of record data: on the current line after a blank (none when `afterText` is
 // false) while its text fits in one line, otherwise on continuation lines of kBlobLineChars each.
 void AppendWrappedBlob(std::u16string& out, const uint8_t* bytes, size_t count, BlobEncoding encoding,

@@ -33,8 +33,11 @@ uint16_t KeyTag(const uint8_t* rdata, size_t length) {
         // RSA/MD5 keys: the second-to-last and third-to-last octets of the modulus.
         return length >= 7 ? static_cast<uint16_t>(rdata[length - 3] << 8 | rdata[length - 2]) : 0;
     }
+    // The data as 16-bit words, summed; an odd last byte is the high half of a word.
     uint32_t sum = 0;
-    for (size_t i = 0; i < length; ++i) sum += (i & 1) != 0 ? rdata[i] : static_cast<uint32_t>(rdata[i]) << 8;
+    size_t i = 0;
+    for (; i + 2 <= length; i += 2) sum += static_cast<uint32_t>(rdata[i]) << 8 | rdata[i + 1];
+    if (i < length) sum += static_cast<uint32_t>(rdata[i]) << 8;
     sum += (sum >> 16) & 0xFFFF;
     return static_cast<uint16_t>(sum & 0xFFFF);
 }

@@ -132,12 +132,15 @@ const Layout* FindLayout(uint16_t type) {
 // which lies within the received bytes (checked before the walk starts).
 class Walker {
 public:
-    Walker(const WireReader& message, size_t rdata, size_t end, std::u16string& out)
-        : message_(message), bytes_(message.Data()), pos_(rdata), end_(end), out_(out), start_(out.size()) {}
+    Walker(const Layout& layout, const WireReader& message, size_t rdata, size_t end, std::u16string& out)
+        : layout_(layout), message_(message), bytes_(message.Data()), rdata_(rdata), pos_(rdata), end_(end), out_(out),
+          start_(out.size()) {}
 
     bool Field(F kind);
     bool AtEnd() const { return pos_ == end_; }
-    const char16_t* AlgorithmName() const { return algorithm_; }
+    // The note ends the record's first line: written before a field goes on to continuation
+    // lines, or after the last field.
+    void WriteNote();
 
 private:
     size_t Left() const { return end_ - pos_; }
@@ -163,13 +166,16 @@ private:
     bool A6();
     bool Gateway();
 
+    const Layout& layout_;
     WireReader message_;  // a copy: a name that cannot be read fails this record only
     const uint8_t* bytes_;
+    size_t rdata_;
     size_t pos_;
     size_t end_;
     std::u16string& out_;
     size_t start_;
     const char16_t* algorithm_ = nullptr;
+    bool noted_ = false;
 };
 
 bool Walker::Name() {
@@ -207,6 +213,7 @@ bool Walker::CharString(bool quoted) {
 
 bool Walker::Blob(size_t n, BlobEncoding encoding) {
     if (Left() < n) return false;
+    if (BlobWraps(n, encoding)) WriteNote();
     AppendWrappedBlob(out_, bytes_ + pos_, n, encoding, AfterText());
     pos_ += n;
     return true;
@@ -366,31 +373,27 @@ bool Walker::Field(F kind) {
     return false;
 }
 
-void AppendNote(std::u16string& out, size_t start, const Layout& layout, const Walker& walker, const uint8_t* rdata,
-                size_t length) {
-    if (layout.note == Note::None) return;
-    std::u16string note = u" ;";
+void Walker::WriteNote() {
+    if (noted_ || layout_.note == Note::None) return;
+    noted_ = true;
+    const uint8_t* rdata = bytes_ + rdata_;
+    const size_t length = end_ - rdata_;
+    const size_t before = out_.size();
+    out_.append(u" ;");
     const char16_t* separator = u" ";
-    if (layout.note == Note::ZoneKey && length >= 2) {
-        const bool zoneKey = (rdata[0] & 0x01) != 0;
-        const bool entryPoint = (rdata[1] & 0x01) != 0;
-        if (zoneKey) {
-            note.append(separator).append(entryPoint ? u"KSK" : u"ZSK");
-            separator = u", ";
-        }
-    }
-    if (walker.AlgorithmName() != nullptr) {
-        note.append(separator).append(walker.AlgorithmName());
+    if (layout_.note == Note::ZoneKey && length >= 2 && (rdata[0] & 0x01) != 0) {  // the zone key flag
+        out_.append(separator).append((rdata[1] & 0x01) != 0 ? u"KSK" : u"ZSK");  // secure entry point
         separator = u", ";
     }
-    if (layout.note != Note::Algorithm) {
-        note.append(separator).append(u"key tag ");
-        AppendDecimal(note, KeyTag(rdata, length));
+    if (algorithm_ != nullptr) {
+        out_.append(separator).append(algorithm_);
         separator = u", ";
     }
-    if (note.size() == 2) return;
-    const size_t lineEnd = out.find(u'\n', start);
-    out.insert(lineEnd == std::u16string::npos ? out.size() : lineEnd, note);
+    if (layout_.note != Note::Algorithm) {
+        out_.append(separator).append(u"key tag ");
+        AppendDecimal(out_, KeyTag(rdata, length));
+    }
+    if (out_.size() == before + 2) out_.resize(before);  // nothing to say
 }
 
 }  // namespace
@@ -402,7 +405,7 @@ bool AppendRecordLayout(uint16_t type, const WireReader& message, size_t rdata, 
     const Layout* layout = FindLayout(type);
     if (layout == nullptr || !message.Has(rdata, rdLength)) return false;
     const size_t start = out.size();
-    Walker walker(message, rdata, rdata + rdLength, out);
+    Walker walker(*layout, message, rdata, rdata + rdLength, out);
     bool ok = true;
     for (F kind : layout->fields) {
         if (kind == F::End) break;
@@ -415,7 +418,7 @@ bool AppendRecordLayout(uint16_t type, const WireReader& message, size_t rdata, 
         out.resize(start);
         return false;
     }
-    AppendNote(out, start, *layout, walker, message.Data() + rdata, rdLength);
+    walker.WriteNote();
     return true;
 }
 
