@@ -47,6 +47,7 @@ void CMainDialogImpl::InitControls() {
     dialog->timeoutEdit->setText(QStringLiteral("2"));
     dialog->recursionCheck->setChecked(true);
     dialog->tcpRetryCheck->setChecked(true);
+    dialog->onePerTypeCheck->setChecked(true);  // servers refuse a message with more than one question
     dialog->reverseCombo->setCurrentIndex(0);
     dialog->outputList->InitColumn();
 }

@@ -25,7 +25,9 @@ const char kUsage[] =
     "      --no-recursion      do not ask for recursion\n"
     "      --reverse ipv4|ipv6 append \".in-addr.arpa.\" or \".ip6.arpa.\" to NAME\n"
     "                          (type the address labels in reverse order)\n"
-    "      --one-per-type      send one question per message instead of one message\n"
+    "      --single-message    ask every TYPE in one message (most servers refuse more\n"
+    "                          than one question); the default is one message per TYPE\n"
+    "      --one-per-type      one message per TYPE (the default; accepted, changes nothing)\n"
     "      --tcp               send over TCP only (no UDP)\n"
     "      --no-tcp            do not retry a truncated UDP reply over TCP\n"
     "      --edns              offer 1232-byte UDP replies (an EDNS OPT record)\n"
@@ -198,7 +200,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
             break;
         }
         if (key == "--no-recursion") o.recursion = false;
-        else if (key == "--one-per-type") o.onePerType = true;
+        else if (key == "--one-per-type") {}  // the default; still accepted from older scripts
+        else if (key == "--single-message") o.onePerType = false;
         else if (key == "--rows") o.rows = true;
         else if (key == "--tcp") o.tcpOnly = true;
         else if (key == "--no-tcp") o.tcpRetry = false;

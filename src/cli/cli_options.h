@@ -20,7 +20,7 @@ struct CliOptions {
     int timeoutSeconds = 2;
     bool recursion = true;
     ReverseLookup reverse = ReverseLookup::No;
-    bool onePerType = false;
+    bool onePerType = true;  // one message per type; --single-message puts every question in one
     bool rows = false;
     bool tcpRetry = true;             // --no-tcp turns the retry of a truncated reply off
     bool tcpOnly = false;             // --tcp

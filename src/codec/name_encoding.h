@@ -9,6 +9,11 @@ namespace vexor {
 // with a dot, else 254 (room for the appended dot).
 bool NameFitsEncoding(std::string_view name);
 
+// Whether `name` (8-bit, up to its first zero byte) can go on the wire as it is: no empty label
+// (a leading dot, two dots in a row; "" and "." are the root), no label longer than 63 bytes,
+// at most 255 bytes in wire form.
+bool NameEncodable(std::string_view name);
+
 // Writes `name` (8-bit, up to its first zero byte) as labels at `dest`: one length byte and the
 // bytes of each dot-separated part, then a zero byte. A final dot is implied; nothing is
 // validated or lower-cased. Writes at most 256 bytes; returns false and writes nothing when the

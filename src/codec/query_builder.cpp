@@ -1,5 +1,8 @@
 #include "codec/query_builder.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include "codec/name_encoding.h"
@@ -17,19 +20,29 @@ void Put16(uint8_t* p, uint16_t v) {
 }
 }  // namespace
 
+uint16_t RandomMessageId() {
+    uint16_t id = 0;
+    ssize_t n = -1;
+    do {
+        n = getrandom(&id, sizeof id, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n == static_cast<ssize_t>(sizeof id)) return id;
+    // No random source at all (never on a kernel this program supports): the clock, as a last resort.
+    const auto ns = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<uint16_t>(ns ^ (ns >> 16) ^ (ns >> 32));
+}
+
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-    return BuildQuery(name, types, recursion, static_cast<uint16_t>(ms.count()));
+    return BuildQuery(name, types, recursion, RandomMessageId());
 }
 
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion, uint16_t id) {
     if (types.empty()) return std::nullopt;
     const std::string narrow = Utf16ToUtf8(name);
-    // Refused rather than cut: a cut name would silently ask for another name.
-    if (!NameFitsEncoding(narrow)) return std::nullopt;
+    // Refused rather than cut or sent malformed: it would ask for another name.
+    if (!NameEncodable(narrow)) return std::nullopt;
 
     std::vector<uint8_t> msg(kHeaderSize + kNameBuffer + 6 * types.size(), 0);
     uint8_t* p = msg.data();
@@ -41,8 +54,7 @@ std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::sp
     for (size_t i = 0; i < types.size(); ++i) {
         if (i == 0) {
             EncodeName(narrow, p + pos);
-            // The question name ends at the first zero byte: an empty label cuts it there.
-            while (p[pos] != 0) ++pos;
+            while (p[pos] != 0) pos += 1 + p[pos];
             ++pos;
         } else {
             p[pos++] = 0xC0;

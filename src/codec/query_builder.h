@@ -9,10 +9,13 @@ namespace vexor {
 
 // Builds one query message with one question per type code, all for `name` (UTF-16; sent as
 // UTF-8). The first question holds the encoded name, later ones point back at it.
-// No message (nullopt) when `types` is empty or the name does not fit the 256-byte name buffer.
+// No message (nullopt) when `types` is empty or the name cannot go on the wire (an empty label,
+// a label over 63 bytes, more than 255 bytes in wire form).
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion);
-// The same with a given message ID (the form above takes the low 16 bits of a millisecond clock).
+// A message ID from the system's random source: a spoofer has to guess it as well as the port.
+uint16_t RandomMessageId();
+// The same with a given message ID (the form above takes one from RandomMessageId).
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion, uint16_t id);
 

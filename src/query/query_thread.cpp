@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "codec/reply_match.h"
 #include "codec/response_report.h"
 
 namespace vexor {
@@ -74,19 +75,7 @@ private:
     int fd_;
 };
 
-int OpenBoundSocket() {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in any{};
-    any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
-    any.sin_port = 0;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
+int OpenSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -94,7 +83,7 @@ bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK ||
 
 // Returns true once a reply was reported.
 bool CQueryThread::Exchange() {
-    Socket sock(OpenBoundSocket());
+    Socket sock(OpenSocket());
     if (sock.fd() < 0) {
         PrintMessage(log_, LogError, u"Failed to create the socket!");
         return false;
@@ -106,8 +95,14 @@ bool CQueryThread::Exchange() {
                  static_cast<int>(query_.size()));
 
     const uint32_t start = MonotonicMilliseconds();
-    while (sendto(sock.fd(), query_.data(), query_.size(), 0, reinterpret_cast<const sockaddr*>(&server_),
-                  sizeof server_) < 0) {
+    // Connected to the server: the kernel drops datagrams from anyone else, and an ICMP refusal
+    // (port unreachable) comes back at once as an error on the receive.
+    if (connect(sock.fd(), reinterpret_cast<const sockaddr*>(&server_), sizeof server_) != 0) {
+        sock.Close();
+        PrintMessage(log_, LogError, u"Failed to send the query!");
+        return false;
+    }
+    while (send(sock.fd(), query_.data(), query_.size(), 0) < 0) {
         if (!IsWouldBlock(errno)) {
             sock.Close();
             PrintMessage(log_, LogError, u"Failed to send the query!");
@@ -136,9 +131,11 @@ bool CQueryThread::Exchange() {
             const bool fromServer = fromLength == sizeof from && from.sin_family == AF_INET &&
                                     from.sin_addr.s_addr == server_.sin_addr.s_addr &&
                                     from.sin_port == server_.sin_port;
-            // Anything from elsewhere is dropped whatever its size: another host cannot spoil
-            // the exchange.
-            if (fromServer) {
+            // Anything from elsewhere, or that does not answer our query (another ID, no QR bit,
+            // another question), is dropped whatever its size, and the wait goes on: another
+            // host or a stray datagram cannot spoil the exchange.
+            const size_t held = static_cast<size_t>(n) < replyBuffer.size() ? static_cast<size_t>(n) : replyBuffer.size();
+            if (fromServer && ReplyAnswersQuery(query_, std::span<const uint8_t>(reply, held))) {
                 if (static_cast<size_t>(n) > replyBuffer.size()) failed = true;
                 else received = n;
                 break;

@@ -59,7 +59,7 @@ private slots:
         QTest::newRow("recursion ticked") << int(IdRecursionCheck) << "checked" << QVariant(true);
         QTest::newRow("reverse No") << int(IdReverseCombo) << "currentText" << QVariant("No");
         QTest::newRow("clear not ticked") << int(IdClearOutputCheck) << "checked" << QVariant(false);
-        QTest::newRow("one per type off") << int(IdOnePerTypeCheck) << "checked" << QVariant(false);
+        QTest::newRow("one per type ticked") << int(IdOnePerTypeCheck) << "checked" << QVariant(true);
         QTest::newRow("TCP retry ticked") << int(IdTcpRetryCheck) << "checked" << QVariant(true);
         QTest::newRow("EDNS not ticked") << int(IdEdnsCheck) << "checked" << QVariant(false);
         QTest::newRow("name empty") << int(IdNameEdit) << "text" << QVariant("");

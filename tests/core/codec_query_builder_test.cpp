@@ -40,19 +40,17 @@ TEST(BuildQuery, LaterQuestionsPointBackAtTheFirstName) {
     EXPECT_EQ(msg.size(), 38u);
 }
 
-TEST(BuildQuery, QuestionNameEndsAtTheFirstEmptyLabel) {
+TEST(BuildQuery, QuestionNameAsTyped) {
     struct Case {
         std::u16string name;
         Bytes qname;
     } cases[] = {
         {u"ab.cde.f.", kAbCdeF},
-        {u"a..b", {1, 'a', 0}},
-        {u".a", {0}},
         {u".", {0}},
         {u"", {0}},
         {u"caf\u00E9", {5, 'c', 'a', 'f', 0xC3, 0xA9, 0}},  // sent as UTF-8, unchanged
         {u"A B", {3, 'A', ' ', 'B', 0}},
-        {std::u16string(64, u'x'), Cat({{0x40}, Bytes(64, 'x'), {0}})},  // no 63-octet limit
+        {std::u16string(63, u'x'), Cat({{63}, Bytes(63, 'x'), {0}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Narrow(c.name));
@@ -61,28 +59,53 @@ TEST(BuildQuery, QuestionNameEndsAtTheFirstEmptyLabel) {
     }
 }
 
-TEST(BuildQuery, RefusesNoTypesAndNamesBeyondTheBuffer) {
-    const std::vector<uint16_t> none;
+// Names the wire cannot carry are refused, never cut or sent with a bad length byte.
+TEST(BuildQuery, RefusesNamesTheWireCannotCarry) {
     const std::vector<uint16_t> a = {1};
+    // Four labels of 63, 63, 63 and 61 bytes: 255 bytes in wire form, the most there can be.
+    const std::u16string longest = std::u16string(63, u'a') + u"." + std::u16string(63, u'b') + u"." +
+                                   std::u16string(63, u'c') + u"." + std::u16string(61, u'd');
+    EXPECT_EQ(BuildQuery(longest, a, true, 1)->size(), 12u + 255 + 4);
+    EXPECT_EQ(BuildQuery(longest + u".", a, true, 1)->size(), 12u + 255 + 4);
+    const std::u16string refused[] = {
+        u"a..b",
+        u".a",
+        u"a.b..",
+        u"..",
+        std::u16string(64, u'x'),
+        u"a." + std::u16string(64, u'x') + u".b",
+        longest + u"d",
+        longest + u".e",
+        std::u16string(32, u'\u00E9') + u".b",  // 64 bytes of UTF-8
+    };
+    for (const std::u16string& name : refused) {
+        SCOPED_TRACE(testing::Narrow(name));
+        EXPECT_FALSE(BuildQuery(name, a, true, 1).has_value());
+    }
+}
+
+TEST(BuildQuery, RefusesNoTypes) {
+    const std::vector<uint16_t> none;
     EXPECT_FALSE(BuildQuery(u"example.org", none, true, 1).has_value());
-    // 254 bytes fit without a final dot, 255 with one; one more is refused.
-    EXPECT_EQ(BuildQuery(std::u16string(254, u'a'), a, true, 1)->size(), 12u + 256 + 4);
-    EXPECT_EQ(BuildQuery(std::u16string(254, u'a') + u".", a, true, 1)->size(), 12u + 256 + 4);
-    EXPECT_FALSE(BuildQuery(std::u16string(255, u'a'), a, true, 1).has_value());
-    EXPECT_FALSE(BuildQuery(std::u16string(255, u'a') + u".", a, true, 1).has_value());
-    // Measured in UTF-8 bytes: 128 two-byte characters are 256 bytes.
-    EXPECT_FALSE(BuildQuery(std::u16string(128, u'\u00E9'), a, true, 1).has_value());
     // Many types make a message longer than 512 bytes; it is built as it is.
     const std::vector<uint16_t> many(100, 1);
     EXPECT_EQ(BuildQuery(u"example.org", many, true, 1)->size(), 12u + 13 + 4 + 6 * 99);
 }
 
-TEST(BuildQuery, IdComesFromTheClock) {
+// The ID comes from the system's random source: a run of messages never repeats one ID all
+// through, as the low bits of a clock read in a tight loop do.
+TEST(BuildQuery, IdIsRandom) {
     const std::vector<uint16_t> a = {1};
-    const auto msg = BuildQuery(u"example.org", a, true);
-    ASSERT_TRUE(msg.has_value());
-    EXPECT_EQ(msg->size(), 12u + 13 + 4);
-    EXPECT_EQ((*msg)[2], 0x01);
+    const auto first = BuildQuery(u"example.org", a, true);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->size(), 12u + 13 + 4);
+    EXPECT_EQ((*first)[2], 0x01);
+    bool differs = false;
+    for (int i = 0; i < 16 && !differs; ++i) {
+        const auto next = BuildQuery(u"example.org", a, true);
+        differs = (*next)[0] != (*first)[0] || (*next)[1] != (*first)[1];
+    }
+    EXPECT_TRUE(differs);
 }
 
 TEST(EncodeName, WritesAtMost256Bytes) {

@@ -278,21 +278,70 @@ TEST(QueryRunner, WorkerThreadCreationFailure) {
     EXPECT_EQ(a.Queries() + b.Queries(), 0);
 }
 
-// A name that does not fit: the title, the failure row, no server and no "started".
+// A name the wire cannot carry: the title, the failure row, no server and no "started".
 TEST(QueryRunner, PacketFailure) {
+    // Three labels of 63 bytes and one of 48: 241 bytes in wire form, 255 with "in-addr.arpa".
+    const std::u16string label(63, u'a');
+    const std::u16string fits = label + u"." + label + u"." + label + u"." + std::u16string(48, u'b');
+    struct Case {
+        std::u16string name;
+        ReverseLookup reverse;
+    } cases[] = {
+        {std::u16string(300, u'a'), ReverseLookup::No},
+        {u"www..example.test", ReverseLookup::No},
+        {u".www.example.test", ReverseLookup::No},
+        {std::u16string(64, u'x') + u".example.test", ReverseLookup::No},
+        {fits + u"b", ReverseLookup::IPv4},
+        {u"1.2.0.192.", ReverseLookup::IPv4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name));
+        ScriptedServer a({});
+        OutputLog log;
+        RecordingHooks hooks;
+        QueryControl control;
+        QueryRequest r = Request({Row(a)});
+        r.name = c.name;
+        r.reverse = c.reverse;
+        const QueryOutcome o = RunQuery(log, hooks, r, control);
+        EXPECT_TRUE(o.packetFailed);
+        EXPECT_FALSE(o.noServerTicked);
+        EXPECT_EQ(Flow(log).back(), "Failed to create the query packet");
+        EXPECT_EQ(log.Size(), 2u);
+        EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"reset"}));
+        EXPECT_EQ(a.Queries(), 0);
+    }
+    // The longest name that fits is sent.
     ScriptedServer a({});
     OutputLog log;
     RecordingHooks hooks;
     QueryControl control;
     QueryRequest r = Request({Row(a)});
-    r.name = std::u16string(300, u'a');
-    const QueryOutcome o = RunQuery(log, hooks, r, control);
-    EXPECT_TRUE(o.packetFailed);
-    EXPECT_FALSE(o.noServerTicked);
-    EXPECT_EQ(Flow(log).back(), "Failed to create the query packet");
-    EXPECT_EQ(log.Size(), 2u);
-    EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"reset"}));
-    EXPECT_EQ(a.Queries(), 0);
+    r.name = fits;
+    r.reverse = ReverseLookup::IPv4;
+    EXPECT_TRUE(RunQuery(log, hooks, r, control).answered);
+    ASSERT_EQ(a.Queries(), 1);
+    EXPECT_EQ(a.Received()[0].size(), 12u + 255 + 4);
+}
+
+// A server that refuses (ICMP port unreachable) fails at once, long before its time-out, and
+// the next ticked server is asked.
+TEST(QueryRunner, RefusingServerFailsAtOnce) {
+    sockaddr_in closed{};
+    {
+        ScriptedServer gone({.reply = false});
+        closed = gone.Address();
+    }
+    ScriptedServer server({});
+    OutputLog log;
+    RecordingHooks hooks;
+    hooks.timeouts = {60};
+    QueryControl control;
+    QueryServerRow refusing = Row(server);
+    refusing.address = closed;
+    EXPECT_TRUE(RunQuery(log, hooks, Request({refusing, Row(server)}), control).answered);
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "Failed to receive the answer",
+                                                   "send", "received", "<report>"}));
 }
 
 // At most 62 questions in one message; one question per message in row order in the other mode,

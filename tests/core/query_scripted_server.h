@@ -25,6 +25,8 @@ struct ServerScript {
     bool foreignPortFirst = false;     // first a reply from the same address, another port
     const char* foreignAddressFirst = nullptr;  // first a reply from this address, same port
     size_t foreignSize = 100;      // size of those foreign replies (response code 5)
+    // Datagrams sent from the server's own address and port before the reply (made from the query).
+    std::vector<std::vector<uint8_t>> (*sameSourceFirst)(const std::vector<uint8_t>& query) = nullptr;
 };
 
 inline sockaddr_in LoopbackAddress(const char* address, uint16_t port) {
@@ -135,6 +137,10 @@ private:
             const std::vector<uint8_t> foreign = MakeReply(query, script_.foreignSize, 5);
             if (script_.foreignPortFirst) SendFrom(self, 0, foreign, from);
             if (script_.foreignAddressFirst) SendFrom(script_.foreignAddressFirst, ntohs(address_.sin_port), foreign, from);
+            if (script_.sameSourceFirst) {
+                for (const std::vector<uint8_t>& d : script_.sameSourceFirst(query))
+                    sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);
+            }
             std::vector<uint8_t> reply = MakeReply(query, script_.size, script_.rcode);
             if (script_.truncated) reply[2] |= 0x02;
             sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), fromLength);

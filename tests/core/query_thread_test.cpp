@@ -122,6 +122,100 @@ TEST(QueryThread, OversizedForeignDatagramIsDropped) {
     EXPECT_EQ(CountStartingWith(log, u"Failed to receive the answer"), 0);
 }
 
+// Datagrams from the server's own address and port that do not answer our query are dropped
+// and the wait goes on; the real reply (300 bytes) is the one reported.
+using Datagrams = std::vector<std::vector<uint8_t>>;
+
+struct ForgedCase {
+    const char* what;
+    Datagrams (*first)(const std::vector<uint8_t>& query);
+};
+
+std::vector<uint8_t> Answer(const std::vector<uint8_t>& query) { return testing::MakeReply(query, 100, 5); }
+
+TEST(QueryThread, RepliesThatDoNotAnswerOurQueryAreDropped) {
+    const ForgedCase cases[] = {
+        {"another ID", [](const std::vector<uint8_t>& q) { auto r = Answer(q); r[1] ^= 1; return Datagrams{r}; }},
+        {"the query echoed (QR clear)", [](const std::vector<uint8_t>& q) { return Datagrams{q}; }},
+        {"another name", [](const std::vector<uint8_t>& q) { auto r = Answer(q); r[13] = 'x'; return Datagrams{r}; }},
+        {"another type", [](const std::vector<uint8_t>& q) { auto r = Answer(q); r[29] = 28; return Datagrams{r}; }},
+        {"another class", [](const std::vector<uint8_t>& q) { auto r = Answer(q); r[31] = 3; return Datagrams{r}; }},
+        {"more questions than asked",
+         [](const std::vector<uint8_t>& q) {
+             auto r = Answer(q);
+             r[5] = 2;
+             return Datagrams{r};
+         }},
+        {"random bytes", [](const std::vector<uint8_t>&) { return Datagrams{{0x5A, 0x17, 0x80}}; }},
+        {"a datagram too long for the buffer, another ID",
+         [](const std::vector<uint8_t>& q) {
+             auto r = testing::MakeReply(q, 3000, 0);
+             r[0] ^= 0x80;
+             return Datagrams{r};
+         }},
+    };
+    for (const ForgedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerScript script;
+        script.size = 300;
+        script.sameSourceFirst = c.first;
+        ScriptedServer server(script);
+        ASSERT_TRUE(server.Ok());
+        OutputLog log;
+        EXPECT_TRUE(RunWorker(log, server.Address()).succeeded);
+        EXPECT_EQ(CountStartingWith(log, u"300 bytes received in "), 1);
+        EXPECT_EQ(CountStartingWith(log, u"Failed to receive the answer"), 0);
+        EXPECT_EQ(CountStartingWith(log, u"The rest of the reply"), 0);
+    }
+}
+
+// Replies that do answer our query are taken as they come.
+TEST(QueryThread, RepliesThatAnswerOurQueryAreTaken) {
+    const ForgedCase cases[] = {
+        {"an empty question section (Format Error)",
+         [](const std::vector<uint8_t>& q) {
+             std::vector<uint8_t> r(q.begin(), q.begin() + 12);
+             r[2] |= 0x80;
+             r[3] = 0x01;
+             r[5] = 0;
+             return Datagrams{r};
+         }},
+        {"the name in another case",
+         [](const std::vector<uint8_t>& q) {
+             auto r = Answer(q);
+             r[13] = 'W';
+             r[18] = 'E';
+             return Datagrams{r};
+         }},
+    };
+    for (const ForgedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerScript script;
+        script.size = 300;
+        script.sameSourceFirst = c.first;
+        ScriptedServer server(script);
+        ASSERT_TRUE(server.Ok());
+        OutputLog log;
+        EXPECT_TRUE(RunWorker(log, server.Address()).succeeded);
+        EXPECT_EQ(CountStartingWith(log, u"300 bytes received in "), 0);
+        EXPECT_EQ(CountStartingWith(log, u"Failed to receive the answer"), 0);
+    }
+}
+
+// A port where nothing listens: the ICMP refusal ends the wait at once with the receive error.
+TEST(QueryThread, RefusedPortEndsTheWait) {
+    int closedPort = 0;
+    {
+        ScriptedServer gone({.reply = false});
+        closedPort = ntohs(gone.Address().sin_port);
+    }
+    OutputLog log;
+    const RunResult r = RunWorker(log, testing::LoopbackAddress("127.0.0.1", static_cast<uint16_t>(closedPort)));
+    EXPECT_FALSE(r.succeeded);
+    EXPECT_EQ(Texts(log), (std::vector<std::u16string>{u"Sending query to 127.0.0.1 (32 bytes)...",
+                                                       u"Failed to receive the answer"}));
+}
+
 // A silent server: only the progress row, then the stop signal ends the worker without a row.
 TEST(QueryThread, StopEndsTheWaitSilently) {
     ScriptedServer server({.reply = false});

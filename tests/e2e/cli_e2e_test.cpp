@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "e2e_support.h"
 
 extern char** environ;
 
@@ -89,7 +90,8 @@ TEST(CliE2E, AnswerAndColumns) {
 }
 
 TEST(CliE2E, RowsAreKindIndentText) {
-    const CliRun r = RunCli({"--rows", "--server=127.0.0.77", "--timeout", "3", "vexor.test", "mx", "TXT"});
+    const CliRun r =
+        RunCli({"--rows", "--single-message", "--server=127.0.0.77", "--timeout", "3", "vexor.test", "mx", "TXT"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("1\t0\tResolving vexor.test...\n2\t0\tSending query to 127.0.0.77 (34 bytes)...\n", 0), 0u)
         << r.out;
@@ -100,6 +102,18 @@ TEST(CliE2E, RowsAreKindIndentText) {
     EXPECT_NE(each.out.find("\n5\t0\twww.vexor.test<20>IN<05>TEXT<05>3600<06>v=test1\n5\t0\t<36>second string\n"),
               std::string::npos)
         << each.out;
+}
+
+// Two types by default: one message each, and each gets its answer.
+TEST(CliE2E, OneMessagePerTypeByDefault) {
+    const CliRun r = RunCli({"--rows", "-s127.0.0.77", "www.vexor.test", "A", "TXT"});
+    EXPECT_EQ(r.status, 0);
+    const size_t first = r.out.find("Sending query to 127.0.0.77 (32 bytes)...");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Sending query to 127.0.0.77 (32 bytes)...", first + 1), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("www.vexor.test<20>IN<05>A<05>3600<06>192.0.2.80\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("www.vexor.test<20>IN<05>TEXT<05>3600<06>v=test1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Format Error"), std::string::npos) << r.out;
 }
 
 TEST(CliE2E, ReverseAndNumericTypes) {
@@ -289,11 +303,20 @@ TEST(CliE2E, ControlCharactersAndTagsFromTheReply) {
     }
 }
 
-// Exit status 1 when nobody answers: nothing listens on this address.
+// Exit status 1 when nobody answers: a silent server times out; an address where nothing
+// listens refuses at once, long before its 30-second time-out.
 TEST(CliE2E, NoAnswerExitsWithOne) {
-    const CliRun r = RunCli({"-t", "0", "-s", "127.0.0.79", "www.vexor.test"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("DNS request timed-out\n"), std::string::npos) << r.out;
+    SilentServer silent("127.0.0.78");
+    ASSERT_TRUE(silent.Bound()) << "binding UDP port 53 on 127.0.0.78 needs root";
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"-t", "0", "-s", "127.0.0.78", "www.vexor.test"}, "DNS request timed-out\n"},
+        {{"-t", "30", "-s", "127.0.0.79", "www.vexor.test"}, "Failed to receive the answer\n"},
+    };
+    for (const auto& [args, row] : cases) {
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+    }
 }
 
 TEST(CliE2E, UsageErrors) {
@@ -339,9 +362,11 @@ TEST(CliE2E, HelpAndVersion) {
 
 // Ctrl-C while waiting aborts like the Abort button.
 TEST(CliE2E, InterruptAborts) {
+    SilentServer silent("127.0.0.78");
+    ASSERT_TRUE(silent.Bound());
     bool sent = false;
-    const CliRun r = RunCli({"-t", "30", "-s", "127.0.0.79", "www.vexor.test"}, [&](pid_t pid, const std::string& out) {
-        if (!sent && out.find("Sending query to 127.0.0.79") != std::string::npos) {
+    const CliRun r = RunCli({"-t", "30", "-s", "127.0.0.78", "www.vexor.test"}, [&](pid_t pid, const std::string& out) {
+        if (!sent && out.find("Sending query to 127.0.0.78") != std::string::npos) {
             sent = true;
             kill(pid, SIGINT);
         }

@@ -100,5 +100,23 @@ TEST(CliOptions, ArgumentsInOrder) {
     EXPECT_EQ(r4.options.types, std::vector<uint16_t>{12});
 }
 
+// One message per type unless --single-message; --one-per-type changes nothing.
+TEST(CliOptions, MessagesPerType) {
+    struct Case {
+        std::vector<const char*> argv;
+        bool onePerType;
+    } cases[] = {
+        {{"vexor-query", "x", "A", "MX"}, true},
+        {{"vexor-query", "--one-per-type", "x"}, true},
+        {{"vexor-query", "--single-message", "x", "A", "MX"}, false},
+        {{"vexor-query", "--single-message", "--one-per-type", "x"}, false},
+    };
+    for (const Case& c : cases) {
+        const CliParse p = ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        ASSERT_EQ(p.error, "");
+        EXPECT_EQ(p.options.onePerType, c.onePerType) << c.argv[1];
+    }
+}
+
 }  // namespace
 }  // namespace vexor

@@ -1,6 +1,8 @@
 #pragma once
 // What the end-to-end tests share: the fixture's server, running a whole query, reading rows.
 #include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -21,6 +23,30 @@ inline QueryServerRow FixtureServer() {
     inet_pton(AF_INET, "127.0.0.77", &row.address.sin_addr);
     return row;
 }
+
+// A DNS server that takes queries on port 53 and never answers: a bound UDP socket nobody
+// reads. (An address where nothing listens refuses at once instead.)
+class SilentServer {
+public:
+    explicit SilentServer(const char* address) {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(53);
+        inet_pton(AF_INET, address, &a.sin_addr);
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~SilentServer() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    bool Bound() const { return bound_; }
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
 
 inline QueryServerRow ServerAt(const sockaddr_in& address) {
     QueryServerRow row;
