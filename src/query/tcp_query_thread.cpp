@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "codec/reply_match.h"
 #include "codec/response_report.h"
 #include "query/query_thread.h"
 
@@ -206,6 +207,12 @@ bool CTcpQueryThread::Exchange() {
         return false;
     }
 
+    // On a connection of our own there is no stray traffic: a message that does not answer the
+    // query (another ID, no QR bit, another question) is the server's fault.
+    if (!ReplyAnswersQuery(query_, reply)) {
+        PrintMessage(log_, LogError, u"The server's answer over TCP does not answer the query");
+        return false;
+    }
     PrintMessage(log_, LogProgress, u"%d bytes received in %s", static_cast<int>(reply.size()),
                  FormatElapsed(end - start));
     ReportResponse(log_, reply.data(), reply.size());

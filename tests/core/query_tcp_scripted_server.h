@@ -27,6 +27,7 @@ enum class TcpBehaviour {
     ShortThenClose,      // sends the prefix 65535 and `size` bytes of it, then closes
     ShortThenSilent,     // sends the prefix 65535 and `size` bytes of it, then waits
     ZeroLength,          // sends the prefix 0, then closes
+    WrongId,             // a whole reply, but with another message ID
     NeverAccept,         // listens, never accepts
 };
 
@@ -135,10 +136,12 @@ private:
             received_.push_back(query);
             arrived_.notify_all();
         }
-        const std::vector<uint8_t> reply = MakeReply(query, script_.size, 0);
+        std::vector<uint8_t> reply = MakeReply(query, script_.size, 0);
+        if (script_.behaviour == TcpBehaviour::WrongId) reply[0] ^= 0xFF;
         std::vector<uint8_t> out;
         switch (script_.behaviour) {
             case TcpBehaviour::Reply:
+            case TcpBehaviour::WrongId:
                 out = {static_cast<uint8_t>(reply.size() >> 8), static_cast<uint8_t>(reply.size())};
                 out.insert(out.end(), reply.begin(), reply.end());
                 SendAll(c, out);

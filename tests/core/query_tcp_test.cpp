@@ -106,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
         WorkerCase{"LengthPromisesMore", TcpBehaviour::ShortThenClose, 1000, false,
                    "The server closed the TCP connection after 1000 of the 65535 bytes it announced"},
         WorkerCase{"ZeroLength", TcpBehaviour::ZeroLength, 100, false,
-                   "The server announced an empty answer over TCP"}),
+                   "The server announced an empty answer over TCP"},
+        WorkerCase{"AnotherId", TcpBehaviour::WrongId, 100, false,
+                   "The server's answer over TCP does not answer the query"}),
     [](const ::testing::TestParamInfo<WorkerCase>& info) { return std::string(info.param.name); });
 
 TEST(TcpWorkerConnect, RefusedConnectionIsOneErrorRow) {
