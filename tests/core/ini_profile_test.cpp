@@ -119,15 +119,15 @@ protected:
 
 TEST_F(ProfileOnDisk, AProfileLargerThanAnyBufferIsKeptWhole) {
     std::string big = "[CUSTOM SERVERS]\nCount=0\n[Notes]\n";
-    const std::string line = "Note=" + std::string(94, 'x') + "\n";
-    while (big.size() < (20u << 20)) big += line;
+    const std::string line = "Note=" + std::string(64 << 10, 'x') + "\n";  // long lines: a cut lands mid-line
+    while (big.size() < (17u << 20)) big += line;  // beyond the 16 MiB the reader once stopped at
     big += "[Tail]\nLast=kept\n";
     WriteAt(path_, big);
     IniProfile profile(path_);
     ASSERT_TRUE(profile.WriteSection(u"CUSTOM SERVERS", {{u"Count", u"1"}, {u"Server0", u"192.0.2.1"}}));
     std::string want = big;
     want.replace(0, 25, "[CUSTOM SERVERS]\nCount=1\nServer0=192.0.2.1\n");
-    EXPECT_TRUE(ReadAt(path_) == want);  // not EXPECT_EQ: 20 MB in a failure message helps nobody
+    EXPECT_TRUE(ReadAt(path_) == want);  // not EXPECT_EQ: 17 MB in a failure message helps nobody
     EXPECT_EQ(Utf16ToUtf8(profile.GetProfileString(u"tail", u"last", u"")), "kept");
 }
 
