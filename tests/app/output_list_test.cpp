@@ -181,6 +181,10 @@ private slots:
                                            << QStringList{"ab", "x"} << QList<int>{1, 2};
         QTest::newRow("lower-case tag is text") << "<c>x<1>" << QList<int>{0} << QList<int>{-1}
                                                 << QStringList{"<c>x<1>"} << QList<int>{0};
+        // Text from a reply writes its '<' as "\\<": it never starts a tag, and the user sees it.
+        QTest::newRow("escaped tag from a reply is text")
+            << "a\\<20>b\\\\<20>IN" << QList<int>{0, 200} << QList<int>{200, -1}
+            << QStringList{"a\\<20>b\\\\", "IN"} << QList<int>{0, 0};
     }
     void cellLayout() {
         QFETCH(QString, text);
