@@ -24,15 +24,14 @@ void AppendKey(std::u16string& out, uint16_t key) {
 // One item of a comma-separated value list: a comma or backslash inside it is escaped twice
 // (once for the list, once for the character-string).
 void AppendListItem(std::u16string& out, const uint8_t* bytes, size_t count) {
+    size_t run = 0;
     for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == ',' || bytes[i] == '\\') {
-            out.append(u"\\\\");
-            if (bytes[i] == '\\') out.append(u"\\\\");
-            else out.push_back(u',');
-        } else {
-            AppendBareText(out, bytes + i, 1);
-        }
+        if (bytes[i] != ',' && bytes[i] != '\\') continue;
+        AppendBareText(out, bytes + run, i - run);
+        out.append(bytes[i] == ',' ? u"\\\\," : u"\\\\\\\\");
+        run = i + 1;
     }
+    AppendBareText(out, bytes + run, count - run);
 }
 
 bool AppendValue(std::u16string& out, uint16_t key, const uint8_t* v, size_t n) {
