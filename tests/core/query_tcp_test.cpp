@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -305,6 +307,51 @@ TEST(TcpRetryAbort, AbortStopsTheTcpWait) {
     EXPECT_TRUE(outcome.aborted);
     EXPECT_EQ(Flow(log), Then({"Truncated, retrying over TCP...", "Operation aborted"}));
     EXPECT_EQ(second.Queries(), 0);
+}
+
+// Tells a waiting test when a row with the given text has been appended.
+class RowSeen : public OutputListener {
+public:
+    explicit RowSeen(std::u16string text) : text_(std::move(text)) {}
+    void RowsAppended(int, std::span<const OutputRowView> rows) override {
+        for (const OutputRowView& r : rows) {
+            if (r.text != text_) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_ = true;
+            changed_.notify_all();
+        }
+    }
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return seen_; });
+    }
+
+private:
+    std::u16string text_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool seen_ = false;
+};
+
+// The command going away (the window closing) while the TCP retry waits ends the wait at once:
+// with a time-out of 99 s, only the stop signal can end it within the test's limit.
+TEST(TcpRetryAbort, DestroyingTheCommandStopsTheTcpWait) {
+    TruncatingServer server({TcpBehaviour::NeverAccept, 0});
+    ASSERT_TRUE(server.Ok());
+    OutputLog log;
+    RowSeen retrying(u"Truncated, retrying over TCP...");
+    log.AddListener(&retrying);
+    DoneHooks hooks(99);
+    {
+        QueryCommand command(log, hooks);
+        ASSERT_EQ(command.Start(Request({server.Address()})), QueryStartResult::Started);
+        // The retry row is written just before the TCP worker starts.
+        ASSERT_TRUE(retrying.Wait());
+        ASSERT_EQ(Flow(log), Then({"Truncated, retrying over TCP..."}));
+    }
+    log.RemoveListener(&retrying);
+    EXPECT_TRUE(hooks.Outcome().aborted);
+    EXPECT_EQ(Flow(log), Then({"Truncated, retrying over TCP...", "Operation aborted"}));
 }
 
 }  // namespace
