@@ -157,12 +157,10 @@ void CMainDialogImpl::OnDeleteServer() {
 }
 
 void CMainDialogImpl::OnRefresh() {
-    if (SaveServers()) {
-        LoadServers();
-    } else {
-        // The profile does not hold them: rebuild from the list itself, so none is lost.
-        LoadServers(servers_.CustomServers());
-    }
+    SaveServers();
+    // The list's own custom servers are what the profile now holds, so they are not read back;
+    // and where the save failed, none is lost.
+    LoadServers(servers_.CustomServers());
 }
 
 void CMainDialogImpl::Shutdown() {
