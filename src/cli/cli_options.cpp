@@ -16,7 +16,8 @@ const char kUsage[] =
     "default A (PTR with --reverse or -x). A NAME with non-ASCII letters is sent in its IDNA\n"
     "(xn--) form.\n"
     "\n"
-    "  -s, --server ADDR       IPv4 server to ask; repeat to ask several in order\n"
+    "  -s, --server ADDR       IPv4 or IPv6 server to ask (fe80::1%eth0 for a link-local one);\n"
+    "                          repeat to ask several in order\n"
     "                          (default: the system's DNS servers)\n"
     "  -p, --port N            the servers' port (default 53)\n"
     "  -x ADDR                 ask the PTR name of an IPv4 or IPv6 address\n"
@@ -151,12 +152,12 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                 break;
             }
             if (key == "-s" || key == "--server") {
-                in_addr addr{};
-                if (inet_pton(AF_INET, std::string(*v).c_str(), &addr) != 1) {
-                    result.error = "bad server address " + Quoted(*v) + " (an IPv4 address is needed)";
+                const auto address = ParseServerAddress(*v, 53);
+                if (!address) {
+                    result.error = "bad server address " + Quoted(*v) + " (an IPv4 or IPv6 address is needed)";
                     break;
                 }
-                o.servers.push_back(addr);
+                o.servers.push_back(*address);
             } else if (key == "-t" || key == "--timeout") {
                 const auto n = ParseNumber(*v, 99);
                 if (!n) {
@@ -213,6 +214,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else result.error = "unknown option " + Quoted(arg);
     }
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
+    for (SocketAddress& server : o.servers) SetSocketPort(server, o.port);
     if (edns || bufferSize != 0) o.ednsPayload = bufferSize != 0 ? bufferSize : kDefaultEdnsPayload;
 
     // With -x every word is a type; the name is built from the address.

@@ -16,7 +16,7 @@ struct CliOptions {
     Action action = Action::Query;
     std::string name;                 // as given (UTF-8), or the PTR name built for -x
     std::vector<uint16_t> types;      // in the given order; A (or PTR for a reverse lookup) when none
-    std::vector<in_addr> servers;     // in the given order; empty = the system's servers
+    std::vector<SocketAddress> servers;  // in the given order, with the port; empty = the system's servers
     int timeoutSeconds = 2;
     bool recursion = true;
     ReverseLookup reverse = ReverseLookup::No;

@@ -55,20 +55,6 @@ private:
     std::vector<OutputRowView> kept_;
 };
 
-uint16_t PortOf(const SocketAddress& address) {
-    in_port_t port = 0;
-    if (address.Family() == AF_INET6) {
-        sockaddr_in6 a;
-        std::memcpy(&a, &address.storage, sizeof a);
-        port = a.sin6_port;
-    } else {
-        sockaddr_in a;
-        std::memcpy(&a, &address.storage, sizeof a);
-        port = a.sin_port;
-    }
-    return ntohs(port);
-}
-
 class CliHooks : public QueryHooks {
 public:
     CliHooks(int timeoutSeconds, int doneFd, bool json) : timeout_(timeoutSeconds), doneFd_(doneFd), json_(json) {}
@@ -76,8 +62,8 @@ public:
     void ReplyReceived(const ReceivedReply& reply) override {
         if (!json_) return;
         ReplySource source;
-        source.server = NumericAddressText(reply.server);
-        source.port = PortOf(reply.server);
+        source.server = ServerAddressText(reply.server);
+        source.port = SocketPort(reply.server);
         source.transport = reply.transport;
         source.milliseconds = reply.milliseconds;
         std::string line = ReplyAsJson(reply.message, source);
@@ -157,13 +143,20 @@ int Run(int argc, char** argv) {
     request.tcpOnly = options.tcpOnly;
     request.ednsPayload = options.ednsPayload;
     request.dnssecOk = options.dnssecOk;
-    const std::vector<in_addr> servers = options.servers.empty() ? ReadAdapterServers() : options.servers;
-    for (const in_addr& a : servers) {
+    std::vector<SocketAddress> servers = options.servers;
+    if (servers.empty()) {
+        for (const in_addr& a : ReadAdapterServers()) {
+            sockaddr_in v4{};
+            v4.sin_family = AF_INET;
+            v4.sin_port = htons(options.port);
+            v4.sin_addr = a;
+            servers.push_back(MakeSocketAddress(v4));
+        }
+    }
+    for (const SocketAddress& address : servers) {
         QueryServerRow row;
         row.ticked = true;
-        row.address.sin_family = AF_INET;
-        row.address.sin_port = htons(options.port);
-        row.address.sin_addr = a;
+        row.address = address;
         request.servers.push_back(row);
     }
 

@@ -21,7 +21,7 @@ enum class ReverseLookup { No = 0, IPv4 = 1, IPv6 = 2 };
 struct QueryServerRow {
     bool ticked = false;
     bool hasEntry = true;      // a row without a server entry is counted but not asked
-    sockaddr_in address{};     // AF_INET, port 53 (network order), the server's address
+    SocketAddress address;     // the server's IPv4 or IPv6 address and port
 };
 
 struct QueryRequest {

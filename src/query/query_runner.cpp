@@ -76,7 +76,7 @@ Exchange RunWorker(OutputLog& log, QueryHooks& hooks, QueryControl& control, con
 // Asks one server: over UDP, then over TCP when the reply was truncated (or over TCP alone).
 // Both exchanges share the server's deadline.
 Exchange AskServer(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, std::span<const uint8_t> message,
-                   const sockaddr_in& address, QueryControl& control, const ThreadStarter& startThread) {
+                   const SocketAddress& server, QueryControl& control, const ThreadStarter& startThread) {
     auto workerDone = [&control] {
         std::lock_guard<std::mutex> lock(control.mutex);
         control.workerDone = true;
@@ -88,12 +88,11 @@ Exchange AskServer(OutputLog& log, QueryHooks& hooks, const QueryRequest& reques
     };
     const int timeoutSeconds = hooks.TimeoutSeconds();
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
-    const SocketAddress server = MakeSocketAddress(address);
 
     bool truncated = false;
     if (!request.tcpOnly) {
         resetDone();
-        CQueryThread udp(log, message, address, workerDone);
+        CQueryThread udp(log, message, server, workerDone);
         if (request.ednsPayload != 0) udp.SetReplyBufferSize(request.ednsPayload);
         const Exchange r = RunWorker(log, hooks, control, startThread, deadline, udp, [&](const CQueryThread& w) {
             truncated = w.Truncated();

@@ -24,7 +24,7 @@ uint32_t MonotonicMilliseconds() {
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
 }
 
-CQueryThread::CQueryThread(OutputLog& log, std::span<const uint8_t> query, const sockaddr_in& server,
+CQueryThread::CQueryThread(OutputLog& log, std::span<const uint8_t> query, const SocketAddress& server,
                            std::function<void()> done)
     : log_(log),
       stopFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
@@ -75,7 +75,7 @@ private:
     int fd_;
 };
 
-int OpenSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+int OpenSocket(int family) { return socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -83,21 +83,20 @@ bool IsWouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK ||
 
 // Returns true once a reply was reported.
 bool CQueryThread::Exchange() {
-    Socket sock(OpenSocket());
+    Socket sock(OpenSocket(server_.Family()));
     if (sock.fd() < 0) {
         PrintMessage(log_, LogError, u"Failed to create the socket!");
         return false;
     }
 
-    char addressText[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &server_.sin_addr, addressText, sizeof addressText);
-    PrintMessage(log_, LogProgress, u"Sending query to %S (%d bytes)...", static_cast<const char*>(addressText),
+    const std::string addressText = ServerAddressText(server_);
+    PrintMessage(log_, LogProgress, u"Sending query to %S (%d bytes)...", addressText.c_str(),
                  static_cast<int>(query_.size()));
 
     const uint32_t start = MonotonicMilliseconds();
     // Connected to the server: the kernel drops datagrams from anyone else, and an ICMP refusal
     // (port unreachable) comes back at once as an error on the receive.
-    if (connect(sock.fd(), reinterpret_cast<const sockaddr*>(&server_), sizeof server_) != 0) {
+    if (connect(sock.fd(), server_.Get(), server_.length) != 0) {
         sock.Close();
         PrintMessage(log_, LogError, u"Failed to send the query!");
         return false;
@@ -122,15 +121,13 @@ bool CQueryThread::Exchange() {
     ssize_t received = -1;
     bool failed = false;
     while (true) {
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
+        SocketAddress from;
+        from.length = sizeof from.storage;
         // MSG_TRUNC makes the call return the datagram's real length, so a longer one is seen.
-        const ssize_t n = recvfrom(sock.fd(), reply, replyBuffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                                   &fromLength);
+        const ssize_t n = recvfrom(sock.fd(), reply, replyBuffer.size(), MSG_TRUNC,
+                                   reinterpret_cast<sockaddr*>(&from.storage), &from.length);
         if (n >= 0) {
-            const bool fromServer = fromLength == sizeof from && from.sin_family == AF_INET &&
-                                    from.sin_addr.s_addr == server_.sin_addr.s_addr &&
-                                    from.sin_port == server_.sin_port;
+            const bool fromServer = SameSocketAddress(from, server_);
             // Anything from elsewhere, or that does not answer our query (another ID, no QR bit,
             // another question), is dropped whatever its size, and the wait goes on: another
             // host or a stray datagram cannot spoil the exchange.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/output_log.h"
+#include "query/socket_address.h"
 
 namespace vexor {
 
@@ -28,7 +29,7 @@ inline constexpr size_t kReplyBufferSize = 1024;
 class CQueryThread {
 public:
     // `done` is called as the very last thing Run() does with this object.
-    CQueryThread(OutputLog& log, std::span<const uint8_t> query, const sockaddr_in& server,
+    CQueryThread(OutputLog& log, std::span<const uint8_t> query, const SocketAddress& server,
                  std::function<void()> done = {});
     ~CQueryThread();
     CQueryThread(const CQueryThread&) = delete;
@@ -61,7 +62,7 @@ private:
     OutputLog& log_;
     int stopFd_ = -1;  // eventfd: readable once Stop() was called
     std::atomic<bool> done_{false};
-    sockaddr_in server_{};
+    SocketAddress server_;
     std::atomic<bool> succeeded_{false};
     std::atomic<bool> truncated_{false};
     size_t replyBufferSize_ = kReplyBufferSize;

@@ -131,7 +131,7 @@ bool CTcpQueryThread::Exchange() {
         return false;
     }
     if (announce_) {
-        const std::string addressText = NumericAddressText(server_);
+        const std::string addressText = ServerAddressText(server_);
         PrintMessage(log_, LogProgress, u"Sending query to %S (%d bytes)...", addressText.c_str(),
                      static_cast<int>(query_.size()));
     }

@@ -1,6 +1,8 @@
 // The built vexor-query as a user runs it: output, exit status, usage errors, Ctrl-C.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -148,6 +150,47 @@ TEST(CliE2E, InternationalNames) {
     const CliRun alias = RunCli({"--rows", "-s", "127.0.0.77", "idn.vexor.test"});
     EXPECT_NE(alias.out.find("\n5\t0\tidn.vexor.test<20>IN<05>CNAME<05>3600<06>xn--bcher-kva.vexor.test (b\xc3\xbc"
                              "cher.vexor.test)\n"), std::string::npos) << alias.out;
+}
+
+bool LoopbackHasIPv6() {
+    const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+// The fixture's server on ::1 is asked over UDP, over TCP, and after a silent IPv4 server.
+TEST(CliE2E, IPv6Server) {
+    if (!LoopbackHasIPv6()) GTEST_SKIP() << "no ::1 on this machine";
+    struct Case {
+        std::vector<std::string> args;
+        std::string flow;  // the rows before the report
+    };
+    const Case cases[] = {
+        {{"-s", "::1"}, "Resolving www.vexor.test...\nSending query to ::1 (32 bytes)...\n"},
+        {{"--tcp", "--server=0::1"}, "Resolving www.vexor.test...\nSending query to ::1 (32 bytes)...\n"},
+        // Nothing answers on 127.0.0.79; the next server is ::1.
+        {{"-t", "1", "-s", "127.0.0.79", "-s", "::1"},
+         "Resolving www.vexor.test...\nSending query to 127.0.0.79 (32 bytes)...\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("www.vexor.test");
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.rfind(c.flow, 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("\nSending query to ::1 (32 bytes)...\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A    3600  192.0.2.80\n"), std::string::npos) << r.out;
+    }
+    const CliRun json = RunCli({"--json", "-s", "::1", "www.vexor.test"});
+    const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << json.out;
+    EXPECT_EQ(doc["server"], "::1");
+    EXPECT_EQ(doc["port"], 53);
 }
 
 // -p asks another port: the fixture's second one answers, a port where nothing listens does not.
@@ -326,7 +369,9 @@ TEST(CliE2E, UsageErrors) {
         {{"--bogus", "x"}, "'--bogus'"},
         {{"-s"}, "'-s'"},
         {{"-s", "1.2.3", "x"}, "'1.2.3'"},
-        {{"-s", "::1", "x"}, "'::1'"},
+        {{"-s", "::1%", "x"}, "'::1%'"},
+        {{"-s", "fe80::1%no-such-interface", "x"}, "'fe80::1%no-such-interface'"},
+        {{"-s", "[::1]", "x"}, "'[::1]'"},
         {{"-t", "100", "x"}, "'100'"},
         {{"--timeout=-1", "x"}, "'-1'"},
         {{"--reverse", "ipv5", "x"}, "'ipv5'"},

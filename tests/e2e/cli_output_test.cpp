@@ -64,8 +64,9 @@ TEST(CliOptions, ArgumentsInOrder) {
     ASSERT_EQ(p.error, "");
     const CliOptions& o = p.options;
     ASSERT_EQ(o.servers.size(), 2u);
-    EXPECT_EQ(ntohl(o.servers[0].s_addr), 0xC0000202u);
-    EXPECT_EQ(ntohl(o.servers[1].s_addr), 0xC0000201u);
+    EXPECT_EQ(ServerAddressText(o.servers[0]), "192.0.2.2");
+    EXPECT_EQ(ServerAddressText(o.servers[1]), "192.0.2.1");
+    EXPECT_EQ(SocketPort(o.servers[0]), 53);
     EXPECT_EQ(o.timeoutSeconds, 0);
     EXPECT_FALSE(o.recursion);
     EXPECT_EQ(o.reverse, ReverseLookup::IPv6);
@@ -86,9 +87,16 @@ TEST(CliOptions, ArgumentsInOrder) {
     EXPECT_FALSE(d.options.json);
 
     // -x builds the name, so every word is a type; PTR when none is given.
-    const char* x[] = {"vexor-query", "-p", "5300", "--json", "-x", "2001:db8::80", "AAAA", "txt"};
+    // The port applies to every server, given before or after it; IPv6 servers keep their zone.
+    const char* x[] = {"vexor-query", "-s", "::1", "-p", "5300", "--json", "-x", "2001:db8::80", "AAAA", "txt",
+                       "--server=fe80::1%1"};
     const CliParse r = ParseCommandLine(static_cast<int>(std::size(x)), x);
     ASSERT_EQ(r.error, "");
+    ASSERT_EQ(r.options.servers.size(), 2u);
+    EXPECT_EQ(r.options.servers[0].Family(), AF_INET6);
+    EXPECT_EQ(SocketPort(r.options.servers[0]), 5300);
+    EXPECT_EQ(NumericAddressText(r.options.servers[1]), "fe80::1");
+    EXPECT_EQ(SocketPort(r.options.servers[1]), 5300);
     EXPECT_EQ(r.options.name, "0.8.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa.");
     EXPECT_EQ(r.options.types, (std::vector<uint16_t>{28, 16}));
     EXPECT_EQ(r.options.reverse, ReverseLookup::No);

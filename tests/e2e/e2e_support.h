@@ -18,9 +18,7 @@ namespace vexor::e2e {
 inline QueryServerRow FixtureServer() {
     QueryServerRow row;
     row.ticked = true;
-    row.address.sin_family = AF_INET;
-    row.address.sin_port = htons(53);
-    inet_pton(AF_INET, "127.0.0.77", &row.address.sin_addr);
+    row.address = *ParseServerAddress("127.0.0.77", 53);
     return row;
 }
 
