@@ -145,13 +145,8 @@ int Run(int argc, char** argv) {
     request.dnssecOk = options.dnssecOk;
     std::vector<SocketAddress> servers = options.servers;
     if (servers.empty()) {
-        for (const in_addr& a : ReadAdapterServers()) {
-            sockaddr_in v4{};
-            v4.sin_family = AF_INET;
-            v4.sin_port = htons(options.port);
-            v4.sin_addr = a;
-            servers.push_back(MakeSocketAddress(v4));
-        }
+        servers = ReadAdapterServerAddresses();
+        for (SocketAddress& a : servers) SetSocketPort(a, options.port);
     }
     for (const SocketAddress& address : servers) {
         QueryServerRow row;
@@ -201,7 +196,7 @@ int Run(int argc, char** argv) {
     log.RemoveListener(listener);
 
     const QueryOutcome outcome = hooks.Outcome();
-    // Only possible without --server: the system names no IPv4 server.
+    // Only possible without --server: the system names no server.
     if (outcome.noServerTicked) std::fputs("vexor-query: no DNS server in /etc/resolv.conf; give one with --server\n", stderr);
     return outcome.answered ? 0 : 1;
 }

@@ -5,33 +5,47 @@
 #include <fstream>
 #include <sstream>
 
+#include "query/socket_address.h"
+
 namespace vexor {
 
 namespace {
 
-std::vector<in_addr> ReadNameservers(const std::string& path) {
-    std::vector<in_addr> out;
+// Every "nameserver" line that holds an address of either family (an IPv6 one with its zone).
+std::vector<SocketAddress> ReadNameservers(const std::string& path) {
+    std::vector<SocketAddress> out;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string key, value;
         if (!(words >> key >> value) || key != "nameserver") continue;
-        in_addr addr{};
-        if (inet_pton(AF_INET, value.c_str(), &addr) == 1) out.push_back(addr);
+        if (auto address = ParseServerAddress(value, 53)) out.push_back(*address);
     }
     return out;
 }
 
+bool IsLocalStub(const SocketAddress& a) {
+    return a.Family() == AF_INET && NumericAddressText(a) == "127.0.0.53";
+}
+
 }  // namespace
 
-std::vector<in_addr> ReadAdapterServers(const std::string& resolvConf, const std::string& stubResolvConf) {
-    std::vector<in_addr> servers = ReadNameservers(resolvConf);
-    if (servers.size() == 1 && servers[0].s_addr == htonl(0x7F000035)) {
-        std::vector<in_addr> upstream = ReadNameservers(stubResolvConf);
+std::vector<SocketAddress> ReadAdapterServerAddresses(const std::string& resolvConf,
+                                                      const std::string& stubResolvConf) {
+    std::vector<SocketAddress> servers = ReadNameservers(resolvConf);
+    if (servers.size() == 1 && IsLocalStub(servers[0])) {
+        std::vector<SocketAddress> upstream = ReadNameservers(stubResolvConf);
         if (!upstream.empty()) return upstream;
     }
     return servers;
+}
+
+std::vector<in_addr> ReadAdapterServers(const std::string& resolvConf, const std::string& stubResolvConf) {
+    std::vector<in_addr> out;
+    for (const SocketAddress& a : ReadAdapterServerAddresses(resolvConf, stubResolvConf))
+        if (a.Family() == AF_INET) out.push_back(reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_addr);
+    return out;
 }
 
 }  // namespace vexor

@@ -4,9 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "query/socket_address.h"
+
 namespace vexor {
 
-// The system's IPv4 DNS servers, in order: the "nameserver" lines of resolvConf; where the only
+// The system's DNS servers of both families, in order (port 53; an IPv6 one keeps its "%zone"):
+// the "nameserver" lines of resolvConf; where the only one is the local stub 127.0.0.53, those of
+// stubResolvConf instead. Missing files give none.
+std::vector<SocketAddress> ReadAdapterServerAddresses(
+    const std::string& resolvConf = "/etc/resolv.conf",
+    const std::string& stubResolvConf = "/run/systemd/resolve/resolv.conf");
+
+// The IPv4 ones among them, for the server list, which holds IPv4 servers only: the "nameserver" lines of resolvConf; where the only
 // one is the local stub 127.0.0.53, those of stubResolvConf instead. Missing files give none.
 std::vector<in_addr> ReadAdapterServers(const std::string& resolvConf = "/etc/resolv.conf",
                                         const std::string& stubResolvConf = "/run/systemd/resolve/resolv.conf");

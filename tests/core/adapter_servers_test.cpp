@@ -61,6 +61,27 @@ TEST(AdapterServers, NameserverLinesInOrder) {
     }
 }
 
+// Both families, in order; an IPv6 server keeps its zone. The stub rule is the same.
+TEST(AdapterServers, AddressesOfBothFamilies) {
+    struct Case { const char* resolv; const char* stub; List want; };
+    const Case cases[] = {
+        {"nameserver 2001:db8::1\nnameserver 192.0.2.9\nnameserver fe80::1%lo\nnameserver fe80::2%nosuch\n"
+         "nameserver [::1]\nnameserver 300.1.1.1\n", "",
+         {"2001:db8::1", "192.0.2.9", "fe80::1%lo"}},
+        {"nameserver 127.0.0.53\n", "nameserver 2001:db8::53\nnameserver 198.51.100.1\n",
+         {"2001:db8::53", "198.51.100.1"}},
+    };
+    for (const Case& c : cases) {
+        TempFile resolv(c.resolv), stub(c.stub);
+        List got;
+        for (const SocketAddress& a : ReadAdapterServerAddresses(resolv.path(), stub.path())) {
+            EXPECT_EQ(SocketPort(a), 53);
+            got.push_back(ServerAddressText(a));
+        }
+        EXPECT_EQ(got, c.want) << c.resolv;
+    }
+}
+
 TEST(AdapterServers, MissingFilesGiveNone) {
     EXPECT_TRUE(ReadAdapterServers("/nonexistent/resolv.conf", "/nonexistent/stub").empty());
     TempFile resolv("nameserver 127.0.0.53\n");
