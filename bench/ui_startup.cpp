@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,7 +15,7 @@
 #include <vector>
 
 #include "app/main_dialog.h"
-#include "app/vexor_app.h"
+#include "app/app_strings.h"
 #include "ui_measures.h"
 
 extern char** environ;
@@ -57,12 +59,24 @@ double SpawnAndWait(const std::vector<std::string>& argv) {
 }
 
 int RunStartupChild(int argc, char** argv) {
-    // As the program's main() does, with the watcher added.
+    // The window as the program opens it, with the watcher added. Its servers come from a
+    // resolv.conf naming a loopback address and their names from a lookup in the process: the
+    // system's own servers and resolver are never asked.
     QApplication qapp(argc, argv);
+    QApplication::setApplicationName(app::ApplicationTitle());
     FirstPaintWatcher watcher;
     qapp.installEventFilter(&watcher);
-    app::CVexorApp program;
-    program.InitInstance();
+    QTemporaryDir folder;
+    QFile resolv(folder.filePath(QStringLiteral("resolv.conf")));
+    if (!folder.isValid() || !resolv.open(QIODevice::WriteOnly) || resolv.write("nameserver 127.0.0.77\n") <= 0) return 1;
+    resolv.close();
+    app::MainDialogOptions options;
+    options.resolvConf = resolv.fileName().toStdString();
+    options.stubResolvConf = options.resolvConf;
+    options.profilePath = folder.filePath(QStringLiteral("vexor.ini")).toStdString();
+    options.nameLookup = [](const sockaddr_in&) { return std::optional<std::string>("ns1.vexor.test"); };
+    app::CMainDialog dialog(options);
+    dialog.exec();
     return 1;  // the window closed without ever painting
 }
 

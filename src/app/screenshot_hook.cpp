@@ -22,6 +22,9 @@ MainDialogOptions ScreenshotDialogOptions() {
     if (!Env("VEXOR_SCREENSHOT").isEmpty() && !resolv.isEmpty()) {
         options.resolvConf = resolv.toStdString();
         options.stubResolvConf = resolv.toStdString();
+        // The picture's servers are the test server on loopback: its name is known, and asking
+        // the system for it would send a query off the machine.
+        options.nameLookup = [](const sockaddr_in&) { return std::optional<std::string>("ns1.vexor.test"); };
     }
     return options;
 }

@@ -356,7 +356,7 @@ TEST(ReportRecord, ReturnsOwnerPlusTenPlusRdLength) {
 // end without an error row, with the records the test zone holds.
 TEST(ReportResponse, RealServerReplies) {
     const std::filesystem::path seeds =
-        std::filesystem::path(__FILE__).parent_path() / "../fuzz/corpus/fuzz_report_response";
+        std::filesystem::path(VEXOR_TEST_DATA_DIR) / "fuzz/corpus/fuzz_report_response";
     const std::pair<const char*, std::u16string> spots[] = {
         {"nsd-mx", u"vexor.test<20>IN<05>MX<05>3600<06>Preference: 20, Mail Exchanger: mail2.vexor.test"},
         {"nsd-www-txt", u"<36>third \\<20> string"},
