@@ -4,42 +4,12 @@
 
 #include <cerrno>
 
-#include "output/markup_layout.h"
+#include "output/row_columns.h"
 #include "output/text_encoding.h"
 
 namespace vexor {
 
 namespace {
-
-bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
-
-// Appends the text as UTF-8; with `escape`, control characters (TAB too when `escapeTab`) as \DDD.
-// Returns the number of characters the text takes on a terminal line.
-size_t AppendText(std::string& out, std::u16string_view text, bool escape, bool escapeTab) {
-    size_t columns = 0;
-    size_t plainStart = 0;
-    auto flush = [&](size_t end) {
-        if (end > plainStart) out += Utf16ToUtf8(text.substr(plainStart, end - plainStart));
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (escape && IsControl(c) && (c != u'\t' || escapeTab)) {
-            flush(i);
-            plainStart = i + 1;
-            const unsigned v = c;
-            out += '\\';
-            out += static_cast<char>('0' + v / 100);
-            out += static_cast<char>('0' + v / 10 % 10);
-            out += static_cast<char>('0' + v % 10);
-            columns += 4;
-            continue;
-        }
-        // A surrogate pair is one character.
-        if (c < 0xDC00 || c > 0xDFFF) ++columns;
-    }
-    flush(text.size());
-    return columns;
-}
 
 const char* KindColour(int32_t kind) {
     switch (kind) {
@@ -65,39 +35,12 @@ void WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string LayoutRowAsColumns(const OutputRowView& row) {
-    std::string line(static_cast<size_t>(row.indent > 0 ? row.indent : 0) * 2, ' ');
-    std::u16string_view text(row.text);
-    // The indent is shown as spaces; the TABs that carry it are not repeated.
-    for (int32_t n = 0; n < row.indent && !text.empty() && text.front() == u'\t'; ++n) text.remove_prefix(1);
-
-    size_t pos = 0;  // characters written after the indent
-    for (const MarkupCell& cell : LayoutMarkup(text)) {
-        size_t start = static_cast<size_t>(cell.left / 10);
-        // The previous cell reached this one's start: keep one space between them.
-        if (pos > 0 && pos >= start) start = pos + 1;
-        std::string body;
-        const size_t length = AppendText(body, cell.text, true, true);
-        if (!cell.toEnd && cell.align != CellAlign::Left) {
-            const size_t width = static_cast<size_t>((cell.right - cell.left) / 10);
-            if (length < width) {
-                const size_t room = width - length;
-                start += cell.align == CellAlign::Right ? room : room / 2;
-            }
-        }
-        line.append(start - pos, ' ');
-        line += body;
-        pos = start + length;
-    }
-    return line;
-}
-
 std::string FormatRowAsFields(const OutputRowView& row, bool escapeControls) {
     std::string line = std::to_string(row.kind);
     line += '\t';
     line += std::to_string(row.indent);
     line += '\t';
-    AppendText(line, row.text, escapeControls, false);
+    AppendRowText(line, row.text, escapeControls, false);
     return line;
 }
 

@@ -3,13 +3,9 @@
 #include <string>
 
 #include "output/output_log.h"
+#include "output/row_columns.h"
 
 namespace vexor {
-
-// Lays a row out for a terminal: cells become columns (10 pixels of a cell stop = 1 character),
-// a cell never truncates and an overflowing one pushes the next right by one space; two spaces
-// per indent level. Control characters are shown as \DDD, so received text cannot drive the terminal.
-std::string LayoutRowAsColumns(const OutputRowView& row);
 
 // KIND<TAB>INDENT<TAB>TEXT, the text as it stands (UTF-8); with `escapeControls` the control
 // characters other than TAB are shown as \DDD.

@@ -6,8 +6,8 @@
 
 namespace vexor {
 
-// Continuation lines of a record's data start under the Data column (360 pixels in).
-constexpr std::u16string_view kDataNextLine = u"\n<36>";
+// Continuation lines of a record's data start under the Data column (450 pixels in).
+constexpr std::u16string_view kDataNextLine = u"\n<45>";
 
 enum class BlobEncoding : uint8_t {
     Base64,     // RFC 4648 with padding

@@ -16,8 +16,8 @@ constexpr size_t kHeaderSize = 12;
 constexpr uint16_t kOptionNsid = 3;
 constexpr uint16_t kOptionExtendedError = 15;
 
-// Continuation lines line up under the Data column (360 pixels in), as other records' do.
-constexpr std::u16string_view kNextLine = u"\n<36>";
+// Continuation lines line up under the Data column (450 pixels in), as other records' do.
+constexpr std::u16string_view kNextLine = u"\n<45>";
 
 // Information codes of Extended DNS Errors, by their number.
 constexpr std::u16string_view kExtendedErrors[] = {

@@ -14,8 +14,8 @@ namespace vexor {
 
 namespace {
 
-// Continuation lines line up under the Data column (360 pixels in).
-constexpr std::u16string_view kNextLine = u"\n<36>";
+// Continuation lines line up under the Data column (450 pixels in).
+constexpr std::u16string_view kNextLine = u"\n<45>";
 
 struct RecordData {
     uint16_t type;

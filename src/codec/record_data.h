@@ -9,7 +9,7 @@ namespace vexor {
 
 // Fills `out` (emptied first) with the Data column text of one record: the RDATA at `rdata`,
 // RDLENGTH `rdLength`, read by the chain of interpreters entered at the step for `type`.
-// Continuation lines start with the cell stop <36>. Every read stays within the message; one
+// Continuation lines start with the cell stop <45>. Every read stays within the message; one
 // that would not (a name or number beyond the received bytes) fails the reader, and the text
 // keeps what could be read.
 void FormatRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out);

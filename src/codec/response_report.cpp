@@ -147,13 +147,14 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
         return n + 10;
     }
 
-    // "%s<20>%s<05>%s<05>%d<06>%s"; the TTL is shown as the unsigned 32-bit field it is.
+    // "%s<20>%s<05>%s<10>%d<10>%s": the Type and TTL cells hold the longest mnemonic (OPENPGPKEY)
+    // and a 10-digit TTL; the TTL is shown as the unsigned 32-bit field it is.
     if (rows.size() > partStart) rows.push_back(u'\n');
     rows.append(owner, ownerChars);
     AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
     if (type == kTypeOpt) {
         // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
-        rows.append(u"<20><05>OPT<05><06>"sv);
+        rows.append(u"<20><05>OPT<10><10>"sv);
         AppendOptRecordData(reply, klass, ttl, rdata, rdLength, rows);
         return n + 10 + rdLength;
     }
@@ -161,9 +162,9 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     AppendClassName(rows, klass);
     rows.append(u"<05>"sv);
     AppendTypeName(rows, type);
-    rows.append(u"<05>"sv);
+    rows.append(u"<10>"sv);
     AppendDecimal(rows, ttl);
-    rows.append(u"<06>"sv);
+    rows.append(u"<10>"sv);
     // The record's extent is known: a read that fails inside its data (a name pointing nowhere,
     // a step reading bytes the way another type lays them out) ends this record's text only.
     WireReader data(reply.Data(), reply.Size());
@@ -242,7 +243,7 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
         rows.Start(LogData, 0);
         text.append(kSectionTitles[section]);
         AppendDecimal(text, count);
-        rows.Add(LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"sv);
+        rows.Add(LogHeading, 0, u"Name<20>Class<05>Type<10>TTL<10>Data"sv);
         const size_t partStart = rows.Start(LogData, 0);
         for (unsigned i = 0; i < count; ++i) {
             const size_t start = pos;

@@ -125,7 +125,7 @@ private slots:
         dialog_->nameEdit->setText("https.types.vexor.test");
         QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
-        QVERIFY(Find(QStringLiteral("https.types.vexor.test<20>IN<05>HTTPS<05>3600<06>1 . alpn=h3,h2 port=8443 "
+        QVERIFY(Find(QStringLiteral("https.types.vexor.test<20>IN<05>HTTPS<10>3600<10>1 . alpn=h3,h2 port=8443 "
                                     "ipv4hint=192.0.2.1,192.0.2.2 ech=AQID ipv6hint=2001:db8::1")) >= 0);
     }
 
@@ -136,8 +136,8 @@ private slots:
         QTest::addColumn<bool>("edns");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
-        const QString address = QStringLiteral("a35.large.vexor.test<20>IN<05>A<05>3600<06>198.51.100.35");
-        const QString opt = QStringLiteral("<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, "
+        const QString address = QStringLiteral("a35.large.vexor.test<20>IN<05>A<10>3600<10>198.51.100.35");
+        const QString opt = QStringLiteral("<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 0, version: 0, "
                                            "DNSSEC OK: Yes");
         QTest::newRow("start state") << true << false
                                      << QStringList{"Truncated, retrying over TCP...", "Truncation: Yes", address}

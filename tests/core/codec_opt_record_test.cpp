@@ -105,14 +105,14 @@ TEST_P(OptReport, Rows) {
         {LogData, 1, u"\t1 Additionals"},
         {LogBlank, 0, u""},
         {LogData, 0, u"Additional Records: 1"},
-        {LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"},
+        {LogHeading, 0, u"Name<20>Class<05>Type<10>TTL<10>Data"},
     };
     for (const std::u16string& line : c.optLines) expected.push_back({LogData, 0, line});
     expected.push_back({LogBlank, 0, u""});
     ExpectRows(log, expected);
 }
 
-const std::u16string kFields = u"<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: ";
+const std::u16string kFields = u"<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: ";
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, OptReport,
@@ -124,26 +124,26 @@ INSTANTIATE_TEST_SUITE_P(
         OptCase{"BadVersion", 0x80, 1, 0x00, {},
                 u"Response Code [16]: BADVERS - The name server does not support the EDNS version of the query.",
                 false, false,
-                {u"<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 1, version: 0, DNSSEC OK: No"}},
+                {u"<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 1, version: 0, DNSSEC OK: No"}},
         OptCase{"ExtendedBitsOverHeaderBits", 0x83, 2, 0x00, {}, u"Response Code [35]: Unknow Error", false, false,
-                {u"<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 2, version: 0, DNSSEC OK: No"}},
+                {u"<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 2, version: 0, DNSSEC OK: No"}},
         OptCase{"ServerIdAsTextAndHex", 0x80, 0, 0x00, Option(3, Cat({Text("ns1<a\\"), {0x01, 0xC3}})),
                 u"Response Code [0]: No Error", false, false,
-                {kFields + u"No", u"<36>NSID: ns1\\<a\\\\\\001\\195 (6E 73 31 3C 61 5C 01 C3)"}},
+                {kFields + u"No", u"<45>NSID: ns1\\<a\\\\\\001\\195 (6E 73 31 3C 61 5C 01 C3)"}},
         OptCase{"ExtendedErrorWithText", 0x85, 0, 0x00, Option(15, Cat({U16(18), Text("not for you")})),
                 u"Response Code [5]: Refused - The name server refuses to perform the specified operation for policy "
                 u"reasons.",
-                false, false, {kFields + u"No", u"<36>Extended DNS Error: 18 (Prohibited): not for you"}},
+                false, false, {kFields + u"No", u"<45>Extended DNS Error: 18 (Prohibited): not for you"}},
         OptCase{"UnknownExtendedErrorAndOtherOptions", 0x80, 0, 0x00,
                 Cat({Option(15, U16(999)), Option(10, {1, 2, 3, 4, 5, 6, 7, 8}), Option(12, {})}),
                 u"Response Code [0]: No Error", false, false,
-                {kFields + u"No", u"<36>Extended DNS Error: 999 (Unknown)", u"<36>Option 10: 01 02 03 04 05 06 07 08",
-                 u"<36>Option 12: (empty)"}},
+                {kFields + u"No", u"<45>Extended DNS Error: 999 (Unknown)", u"<45>Option 10: 01 02 03 04 05 06 07 08",
+                 u"<45>Option 12: (empty)"}},
         OptCase{"OptionPastTheRecordData", 0x80, 0, 0x00, Cat({Option(10, {1, 2}), U16(3), U16(40), {1, 2}}),
                 u"Response Code [0]: No Error", false, false,
-                {kFields + u"No", u"<36>Option 10: 01 02", u"<36>Malformed option data: 00 03 00 28 01 02"}},
+                {kFields + u"No", u"<45>Option 10: 01 02", u"<45>Malformed option data: 00 03 00 28 01 02"}},
         OptCase{"HalfAnOptionHeader", 0x80, 0, 0x00, {0x00, 0x03}, u"Response Code [0]: No Error", false, false,
-                {kFields + u"No", u"<36>Malformed option data: 00 03"}}),
+                {kFields + u"No", u"<45>Malformed option data: 00 03"}}),
     [](const ::testing::TestParamInfo<OptCase>& info) { return std::string(info.param.name); });
 
 // The fields come from an OPT record of the additional section only, and only when the walk to

@@ -58,7 +58,7 @@ Bytes FromHex(std::string_view text) {
 std::u16string Lines(std::string_view text) {
     std::u16string out;
     for (size_t i = 0; i < text.size(); i += 64) {
-        out.append(u"\n<36>");
+        out.append(u"\n<45>");
         for (char c : text.substr(i, 64)) out.push_back(static_cast<char16_t>(c));
     }
     return out;
@@ -246,24 +246,24 @@ INSTANTIATE_TEST_SUITE_P(
     FallThrough, RecordLayoutTable,
     ::testing::Values(
         LayoutCase{"type without a layout", 4660, {0xC0, 0x00, 0x02, 0x01},
-                   u"<4 bytes : Unsupported Type>\n<36>\\# 4 C0000201"},
-        LayoutCase{"empty data", 4660, {}, u"<0 bytes : Unsupported Type>\n<36>\\# 0"},
-        LayoutCase{"a field beyond RDLENGTH", 43, {0x09, 0x3B, 13}, u"<3 bytes : Unsupported Type>\n<36>\\# 3 093B0D"},
-        LayoutCase{"bytes left over", 108, {1, 2, 3, 4, 5, 6, 7}, u"<7 bytes : Unsupported Type>\n<36>\\# 7 01020304050607"},
-        LayoutCase{"character-string claiming too much", 19, {5, 'a'}, u"<2 bytes : Unsupported Type>\n<36>\\# 2 0561"},
-        LayoutCase{"bitmap block of length 0", 47, {0, 0, 0}, u"<3 bytes : Unsupported Type>\n<36>\\# 3 000000"},
+                   u"<4 bytes : Unsupported Type>\n<45>\\# 4 C0000201"},
+        LayoutCase{"empty data", 4660, {}, u"<0 bytes : Unsupported Type>\n<45>\\# 0"},
+        LayoutCase{"a field beyond RDLENGTH", 43, {0x09, 0x3B, 13}, u"<3 bytes : Unsupported Type>\n<45>\\# 3 093B0D"},
+        LayoutCase{"bytes left over", 108, {1, 2, 3, 4, 5, 6, 7}, u"<7 bytes : Unsupported Type>\n<45>\\# 7 01020304050607"},
+        LayoutCase{"character-string claiming too much", 19, {5, 'a'}, u"<2 bytes : Unsupported Type>\n<45>\\# 2 0561"},
+        LayoutCase{"bitmap block of length 0", 47, {0, 0, 0}, u"<3 bytes : Unsupported Type>\n<45>\\# 3 000000"},
         LayoutCase{"bitmap block longer than 32", 47, Cat({{0, 0, 33}, Bytes(33, 0)}),
-                   u"<36 bytes : Unsupported Type>\n<36>\\# 36" + Lines("000021" + std::string(66, '0'))},
+                   u"<36 bytes : Unsupported Type>\n<45>\\# 36" + Lines("000021" + std::string(66, '0'))},
         LayoutCase{"LOC of another version", 29, Cat({{1}, Bytes(15, 0)}),
-                   u"<16 bytes : Unsupported Type>\n<36>\\# 16 01000000000000000000000000000000"},
+                   u"<16 bytes : Unsupported Type>\n<45>\\# 16 01000000000000000000000000000000"},
         LayoutCase{"LOC size digit above 9", 29, Cat({{0, 0xA0}, Bytes(14, 0)}),
-                   u"<16 bytes : Unsupported Type>\n<36>\\# 16 00A00000000000000000000000000000"},
+                   u"<16 bytes : Unsupported Type>\n<45>\\# 16 00A00000000000000000000000000000"},
         LayoutCase{"SVCB port of three bytes", 64, Cat({U16(1), {0}, U16(3), U16(3), {0, 0, 53}}),
-                   u"<10 bytes : Unsupported Type>\n<36>\\# 10 00010000030003000035"},
+                   u"<10 bytes : Unsupported Type>\n<45>\\# 10 00010000030003000035"},
         LayoutCase{"SVCB no-default-alpn with a value", 64, Cat({U16(1), {0}, U16(2), U16(1), {0}}),
-                   u"<8 bytes : Unsupported Type>\n<36>\\# 8 0001000002000100"},
-        LayoutCase{"IPSECKEY gateway type 4", 45, {10, 4, 2}, u"<3 bytes : Unsupported Type>\n<36>\\# 3 0A0402"},
-        LayoutCase{"A6 prefix over 128", 38, {129}, u"<1 bytes : Unsupported Type>\n<36>\\# 1 81"}),
+                   u"<8 bytes : Unsupported Type>\n<45>\\# 8 0001000002000100"},
+        LayoutCase{"IPSECKEY gateway type 4", 45, {10, 4, 2}, u"<3 bytes : Unsupported Type>\n<45>\\# 3 0A0402"},
+        LayoutCase{"A6 prefix over 128", 38, {129}, u"<1 bytes : Unsupported Type>\n<45>\\# 1 81"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return testing::CaseName(info.param.what); });
 
 // A long generic form wraps as a key does: 64 characters a line, whole bytes.
@@ -271,7 +271,7 @@ TEST(RecordLayouts, GenericFormWrapsLongData) {
     std::string hex;
     for (int i = 0; i < 33; ++i) hex += "AB";
     EXPECT_EQ(testing::Narrow(Formatted(4660, Bytes(33, 0xAB))),
-              "<33 bytes : Unsupported Type>\n<36>\\# 33\n<36>" + hex.substr(0, 64) + "\n<36>AB");
+              "<33 bytes : Unsupported Type>\n<45>\\# 33\n<45>" + hex.substr(0, 64) + "\n<45>AB");
 }
 
 // A field of exactly one line stays beside the others; one character more goes below them.
@@ -279,16 +279,16 @@ TEST(RecordLayouts, BlobWrapsAfterOneLine) {
     EXPECT_EQ(testing::Narrow(Formatted(52, Cat({{3, 1, 1}, Bytes(32, 0x11)}))), "3 1 1 " + std::string(64, '1'));
     EXPECT_EQ(testing::Narrow(Formatted(61, Bytes(48, 0))), std::string(64, 'A'));
     EXPECT_EQ(testing::Narrow(Formatted(61, Bytes(49, 0))),
-              std::string(64, 'A') + "\n<36>AA==");
+              std::string(64, 'A') + "\n<45>AA==");
     EXPECT_EQ(testing::Narrow(Formatted(52, Cat({{3, 1, 1}, Bytes(33, 0x11)}))),
-              "3 1 1\n<36>" + std::string(64, '1') + "\n<36>11");
+              "3 1 1\n<45>" + std::string(64, '1') + "\n<45>11");
 }
 
 // A name inside the data that points beyond the received bytes fails that record's reading
 // only: the record falls through, and the report's reader is not failed.
 TEST(RecordLayouts, BrokenNameFailsOnlyTheRecord) {
     bool failed = true;
-    EXPECT_EQ(testing::Narrow(Formatted(39, {0xC0, 0xFF}, &failed)), "<2 bytes : Unsupported Type>\n<36>\\# 2 C0FF");
+    EXPECT_EQ(testing::Narrow(Formatted(39, {0xC0, 0xFF}, &failed)), "<2 bytes : Unsupported Type>\n<45>\\# 2 C0FF");
     EXPECT_FALSE(failed);
 }
 

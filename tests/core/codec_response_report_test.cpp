@@ -50,7 +50,7 @@ std::vector<Row> operator+(std::vector<Row> a, const std::vector<Row>& b) {
     return a;
 }
 
-const Row kColumns{LogHeading, 0, u"Name<20>Class<05>Type<05>TTL<06>Data"};
+const Row kColumns{LogHeading, 0, u"Name<20>Class<05>Type<10>TTL<10>Data"};
 const Row kBlank{LogBlank, 0, u""};
 
 Row Broken(unsigned at, unsigned of) {
@@ -114,12 +114,12 @@ TEST(ReportResponse, TwoAnswersAndOneAdditionalSkipEmptyAuthority) {
                             std::vector<Row>{
                                 {LogData, 0, u"Answer Records: 2"},
                                 kColumns,
-                                {LogData, 0, u"www.example.org<20>IN<05>CNAME<05>3600<06>host.example.org"},
-                                {LogData, 0, u"host.example.org<20>IN<05>A<05>86400<06>192.0.2.1"},
+                                {LogData, 0, u"www.example.org<20>IN<05>CNAME<10>3600<10>host.example.org"},
+                                {LogData, 0, u"host.example.org<20>IN<05>A<10>86400<10>192.0.2.1"},
                                 kBlank,
                                 {LogData, 0, u"Additional Records: 1"},
                                 kColumns,
-                                {LogData, 0, u"<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, "
+                                {LogData, 0, u"<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 0, "
                                              u"version: 0, DNSSEC OK: No"},
                                 kBlank,
                             });
@@ -160,35 +160,35 @@ TEST(ReportResponse, RecordTypesInAllThreeSections) {
             std::vector<Row>{
                 {LogData, 0, u"Answer Records: 4"},
                 kColumns,
-                {LogData, 0, u"example.org<20>IN<05>SOA<05>3600<06>Primary Server: ns1.example.org"},
-                {LogData, 0, u"<36>Responsible Mail: hostmaster.example.org"},
-                {LogData, 0, u"<36>Serial No: 2024010101"},
-                {LogData, 0, u"<36>Refresh: 3600 <1h>"},
-                {LogData, 0, u"<36>Retry: 900 <15m>"},
-                {LogData, 0, u"<36>Expire: 604800 <7d>"},
-                {LogData, 0, u"<36>Default TTL: 86400 <1d>"},
-                {LogData, 0, u"example.org<20>IN<05>MX<05>300<06>Preference: 10, Mail Exchanger: mail.example.org"},
-                {LogData, 0, u"example.org<20>IN<05>TEXT<05>60<06>abc"},
-                {LogData, 0, u"<36>"},
-                {LogData, 0, u"<36>de"},
-                {LogData, 0, u"example.org<20>IN<05>SRV<05>60<06>Target: sip.example.org"},
-                {LogData, 0, u"<36>Port: 5060, Priority: 10, Weight: 60"},
+                {LogData, 0, u"example.org<20>IN<05>SOA<10>3600<10>Primary Server: ns1.example.org"},
+                {LogData, 0, u"<45>Responsible Mail: hostmaster.example.org"},
+                {LogData, 0, u"<45>Serial No: 2024010101"},
+                {LogData, 0, u"<45>Refresh: 3600 <1h>"},
+                {LogData, 0, u"<45>Retry: 900 <15m>"},
+                {LogData, 0, u"<45>Expire: 604800 <7d>"},
+                {LogData, 0, u"<45>Default TTL: 86400 <1d>"},
+                {LogData, 0, u"example.org<20>IN<05>MX<10>300<10>Preference: 10, Mail Exchanger: mail.example.org"},
+                {LogData, 0, u"example.org<20>IN<05>TEXT<10>60<10>abc"},
+                {LogData, 0, u"<45>"},
+                {LogData, 0, u"<45>de"},
+                {LogData, 0, u"example.org<20>IN<05>SRV<10>60<10>Target: sip.example.org"},
+                {LogData, 0, u"<45>Port: 5060, Priority: 10, Weight: 60"},
                 kBlank,
                 {LogData, 0, u"Name Server Records: 3"},
                 kColumns,
-                {LogData, 0, u"example.org<20>IN<05>WKS<05>60<06>192.0.2.1:TCP"},
-                {LogData, 0, u"<36>BitMask: 40 00 00 00 00 00 00 01"},
-                {LogData, 0, u"example.org<20>CHAOS<05>HINFO<05>60<06>CPU: " + cpu + u" - OS: Linux\\169"},
-                {LogData, 0, u"example.org<20>IN<05>MINFO<05>60<06>Mail to Response: admin.example.org"},
-                {LogData, 0, u"<36>Mail to Receive Error Messages: errors.example.org"},
+                {LogData, 0, u"example.org<20>IN<05>WKS<10>60<10>192.0.2.1:TCP"},
+                {LogData, 0, u"<45>BitMask: 40 00 00 00 00 00 00 01"},
+                {LogData, 0, u"example.org<20>CHAOS<05>HINFO<10>60<10>CPU: " + cpu + u" - OS: Linux\\169"},
+                {LogData, 0, u"example.org<20>IN<05>MINFO<10>60<10>Mail to Response: admin.example.org"},
+                {LogData, 0, u"<45>Mail to Receive Error Messages: errors.example.org"},
                 kBlank,
                 {LogData, 0, u"Additional Records: 4"},
                 kColumns,
-                {LogData, 0, u"example.org<20>IN<05>A<05>60<06>2001:db8::1"},
-                {LogData, 0, u"example.org<20>IN<05>PTR<05>60<06>CPU: hello - OS: world"},
-                {LogData, 0, u"example.org<20>CLASS4096<05>TYPE98<05>2147483648<06><12 bytes : Unsupported Type>"},
-                {LogData, 0, u"<36>\\# 12 EEEEEEEEEEEEEEEEEEEEEEEE"},
-                {LogData, 0, u"example.org<20>IN<05>A<05>4294967295<06>10.0.0.1"},
+                {LogData, 0, u"example.org<20>IN<05>A<10>60<10>2001:db8::1"},
+                {LogData, 0, u"example.org<20>IN<05>PTR<10>60<10>CPU: hello - OS: world"},
+                {LogData, 0, u"example.org<20>CLASS4096<05>TYPE98<10>2147483648<10><12 bytes : Unsupported Type>"},
+                {LogData, 0, u"<45>\\# 12 EEEEEEEEEEEEEEEEEEEEEEEE"},
+                {LogData, 0, u"example.org<20>IN<05>A<10>4294967295<10>10.0.0.1"},
                 kBlank,
             });
 }
@@ -205,13 +205,13 @@ TEST(ReportResponse, QuestionSectionOfAnyCount) {
     nine.insert(nine.end(), answer.begin(), answer.end());
     ExpectReport(nine, HeaderRows(0, u"No Error", false, true, false, 9, 1, 0, 0) +
                            std::vector<Row>{{LogData, 0, u"Answer Records: 1"}, kColumns,
-                                            {LogData, 0, u"example.org<20>IN<05>A<05>60<06>192.0.2.7"}, kBlank});
+                                            {LogData, 0, u"example.org<20>IN<05>A<10>60<10>192.0.2.7"}, kBlank});
 
     const Bytes none = Cat({{0, 1}, {0x80}, {0x00}, U16(0), U16(1), U16(0), U16(0),
                             Name("example.org"), U16(1), U16(1), U32(5), U16(4), {192, 0, 2, 8}});  // record at 12
     ExpectReport(none, HeaderRows(0, u"No Error", false, false, false, 0, 1, 0, 0) +
                            std::vector<Row>{{LogData, 0, u"Answer Records: 1"}, kColumns,
-                                            {LogData, 0, u"example.org<20>IN<05>A<05>5<06>192.0.2.8"}, kBlank});
+                                            {LogData, 0, u"example.org<20>IN<05>A<10>5<10>192.0.2.8"}, kBlank});
 }
 
 // A broken reply shows what could be read, then one error row, and stops.
@@ -275,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"RDATA of the second record past the end",
                    Cat({{0, 1, 0x81, 0x80}, U16(1), U16(2), U16(0), U16(0), kQuestion, kPointerTo12, U16(1), U16(1),
                         U32(1), U16(4), {1, 2, 3, 4}, kPointerTo12, U16(1), U16(1), U32(1), U16(5), {1, 2, 3, 4}}),
-                   {{LogData, 0, u"Answer Records: 2"}, kColumns, {LogData, 0, u"example.org<20>IN<05>A<05>1<06>1.2.3.4"}},
+                   {{LogData, 0, u"Answer Records: 2"}, kColumns, {LogData, 0, u"example.org<20>IN<05>A<10>1<10>1.2.3.4"}},
                    45}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return testing::CaseName(info.param.what); });
 
@@ -306,7 +306,7 @@ TEST_P(ReportRecordDataFailure, EndsThatRecordOnly) {
         SCOPED_TRACE(last ? "last record" : "a record follows");
         std::vector<Row> expected = {{LogData, 0, last ? u"Answer Records: 1" : u"Answer Records: 2"}, kColumns};
         for (const std::u16string& line : c.lines) expected.push_back({LogData, 0, line});
-        if (!last) expected.push_back({LogData, 0, u"example.org<20>IN<05>A<05>7<06>192.0.2.7"});
+        if (!last) expected.push_back({LogData, 0, u"example.org<20>IN<05>A<10>7<10>192.0.2.7"});
         expected.push_back(kBlank);
         ExpectReport(OneRecordReply(0x1234, c.type, c.rdata, last ? 1 : 2),
                      HeaderRows(0, u"No Error", false, true, false, 1, last ? 1 : 2, 0, 0) + expected);
@@ -317,12 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
     Hostile, ReportRecordDataFailure,
     ::testing::Values(
         RecordDataCase{"name in RDATA pointing past the end", 5, Cat({Labels("ab"), {0xC3, 0xFF}}),
-                       {u"example.org<20>IN<05>CNAME<05>1<06>ab"}},
+                       {u"example.org<20>IN<05>CNAME<10>1<10>ab"}},
         RecordDataCase{"mail exchanger pointing into the header", 15, Cat({U16(10), {0xC0, 0x02}}),
-                       {u"example.org<20>IN<05>MX<05>1<06>Preference: 10, Mail Exchanger: "}},
+                       {u"example.org<20>IN<05>MX<10>1<10>Preference: 10, Mail Exchanger: "}},
         RecordDataCase{"WKS of 16 bytes read as a name pointing at the header", 11,
                        {0xC0, 0x00, 0x02, 0x50, 0x06, 0x00, 0x00, 0x04, 0x40, 0, 0, 0, 0, 0, 0, 0x80},
-                       {u"example.org<20>IN<05>WKS<05>1<06>"}}),
+                       {u"example.org<20>IN<05>WKS<10>1<10>"}}),
     [](const ::testing::TestParamInfo<RecordDataCase>& info) { return testing::CaseName(info.param.what); });
 
 // The report of a reply never depends on its message ID.
@@ -348,8 +348,8 @@ TEST(ReportRecord, ReturnsOwnerPlusTenPlusRdLength) {
     EXPECT_EQ(ReportRecord(log, reader, 12), 32u);
     EXPECT_EQ(ReportRecord(log, reader, 44), 16u);
     EXPECT_FALSE(reader.Failed());
-    ExpectRows(log, {{LogData, 0, u"host.example.org<20>IN<05>A<05>60<06>192.0.2.1"},
-                     {LogData, 0, u"host.example.org<20>IN<05>A<05>60<06>192.0.2.2"}});
+    ExpectRows(log, {{LogData, 0, u"host.example.org<20>IN<05>A<10>60<10>192.0.2.1"},
+                     {LogData, 0, u"host.example.org<20>IN<05>A<10>60<10>192.0.2.2"}});
 }
 
 // Replies captured from a real authoritative server (the fuzz seeds named nsd-*): read to the
@@ -358,15 +358,15 @@ TEST(ReportResponse, RealServerReplies) {
     const std::filesystem::path seeds =
         std::filesystem::path(VEXOR_TEST_DATA_DIR) / "fuzz/corpus/fuzz_report_response";
     const std::pair<const char*, std::u16string> spots[] = {
-        {"nsd-mx", u"vexor.test<20>IN<05>MX<05>3600<06>Preference: 20, Mail Exchanger: mail2.vexor.test"},
-        {"nsd-www-txt", u"<36>third \\<20> string"},
-        {"nsd-wks", u"<36>BitMask: 00 00 00 40 00 00 00 00 00 00 80 00 00 00 00 00"},
-        {"nsd-soa", u"<36>Expire: 1209600 <14d>"},
-        {"nsd-srv", u"<36>Port: 5060, Priority: 10, Weight: 60"},
-        {"nsd-hinfo", u"host.vexor.test<20>IN<05>HINFO<05>3600<06>CPU: PDP-11 - OS: UNIX"},
-        {"nsd-www-aaaa", u"www.vexor.test<20>IN<05>AAAA<05>3600<06>2001:db8::80"},
+        {"nsd-mx", u"vexor.test<20>IN<05>MX<10>3600<10>Preference: 20, Mail Exchanger: mail2.vexor.test"},
+        {"nsd-www-txt", u"<45>third \\<20> string"},
+        {"nsd-wks", u"<45>BitMask: 00 00 00 40 00 00 00 00 00 00 80 00 00 00 00 00"},
+        {"nsd-soa", u"<45>Expire: 1209600 <14d>"},
+        {"nsd-srv", u"<45>Port: 5060, Priority: 10, Weight: 60"},
+        {"nsd-hinfo", u"host.vexor.test<20>IN<05>HINFO<10>3600<10>CPU: PDP-11 - OS: UNIX"},
+        {"nsd-www-aaaa", u"www.vexor.test<20>IN<05>AAAA<10>3600<10>2001:db8::80"},
         {"nsd-nxdomain", u"Response Code [3]: " + std::u16string(kNameError)},
-        {"nsd-ptr", u"80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test"},
+        {"nsd-ptr", u"80.2.0.192.in-addr.arpa<20>IN<05>PTR<10>3600<10>www.vexor.test"},
     };
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(seeds)) {

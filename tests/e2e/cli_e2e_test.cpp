@@ -84,8 +84,8 @@ TEST(CliE2E, AnswerAndColumns) {
     const CliRun r = RunCli({"-s", "127.0.0.77", "www.vexor.test"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("Resolving www.vexor.test...\nSending query to 127.0.0.77 (32 bytes)...\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\nName                Class Type TTL  Data\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A    3600  192.0.2.80\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nName                Class Type     TTL       Data\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A         3600      192.0.2.80\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n  1 Answers\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos);  // no colour into a pipe
     EXPECT_TRUE(r.err.empty());
@@ -101,7 +101,7 @@ TEST(CliE2E, RowsAreKindIndentText) {
     EXPECT_NE(r.out.find("\n5\t1\t\t0 Questions\n"), std::string::npos) << r.out;
 
     const CliRun each = RunCli({"--rows", "--one-per-type", "-s127.0.0.77", "www.vexor.test", "txt"});
-    EXPECT_NE(each.out.find("\n5\t0\twww.vexor.test<20>IN<05>TEXT<05>3600<06>v=test1\n5\t0\t<36>second string\n"),
+    EXPECT_NE(each.out.find("\n5\t0\twww.vexor.test<20>IN<05>TEXT<10>3600<10>v=test1\n5\t0\t<45>second string\n"),
               std::string::npos)
         << each.out;
 }
@@ -113,21 +113,21 @@ TEST(CliE2E, OneMessagePerTypeByDefault) {
     const size_t first = r.out.find("Sending query to 127.0.0.77 (32 bytes)...");
     ASSERT_NE(first, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Sending query to 127.0.0.77 (32 bytes)...", first + 1), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("www.vexor.test<20>IN<05>A<05>3600<06>192.0.2.80\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("www.vexor.test<20>IN<05>TEXT<05>3600<06>v=test1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("www.vexor.test<20>IN<05>A<10>3600<10>192.0.2.80\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("www.vexor.test<20>IN<05>TEXT<10>3600<10>v=test1\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Format Error"), std::string::npos) << r.out;
 }
 
 TEST(CliE2E, ReverseAndNumericTypes) {
     const CliRun ptr = RunCli({"--rows", "-s", "127.0.0.77", "--reverse", "ipv4", "80.2.0.192"});
     EXPECT_EQ(ptr.status, 0);
-    EXPECT_NE(ptr.out.find("80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test\n"), std::string::npos)
+    EXPECT_NE(ptr.out.find("80.2.0.192.in-addr.arpa<20>IN<05>PTR<10>3600<10>www.vexor.test\n"), std::string::npos)
         << ptr.out;
     // -x takes the address as it is usually written and asks its PTR.
     const std::pair<const char*, const char*> addresses[] = {
-        {"192.0.2.80", "\n5\t0\t80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test\n"},
+        {"192.0.2.80", "\n5\t0\t80.2.0.192.in-addr.arpa<20>IN<05>PTR<10>3600<10>www.vexor.test\n"},
         {"2001:db8::80", "\n5\t0\t0.8.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa"
-                         "<20>IN<05>PTR<05>3600<06>www.vexor.test\n"},
+                         "<20>IN<05>PTR<10>3600<10>www.vexor.test\n"},
     };
     for (const auto& [address, row] : addresses) {
         const CliRun x = RunCli({"--rows", "-s", "127.0.0.77", "-x", address});
@@ -135,7 +135,7 @@ TEST(CliE2E, ReverseAndNumericTypes) {
         EXPECT_NE(x.out.find(row), std::string::npos) << x.out;
     }
     const CliRun wks = RunCli({"--rows", "-s", "127.0.0.77", "host.vexor.test", "11"});
-    EXPECT_NE(wks.out.find("<05>WKS<05>3600<06>192.0.2.80:TCP\n"), std::string::npos) << wks.out;
+    EXPECT_NE(wks.out.find("<05>WKS<10>3600<10>192.0.2.80:TCP\n"), std::string::npos) << wks.out;
 }
 
 // Names with non-ASCII letters: the title row as typed, the A-labels on the wire (42 bytes), and
@@ -145,10 +145,10 @@ TEST(CliE2E, InternationalNames) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("1\t0\tResolving B\xc3\x9c" "cher.vexor.test...\n"
                           "2\t0\tSending query to 127.0.0.77 (42 bytes)...\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\n5\t0\txn--bcher-kva.vexor.test (b\xc3\xbc" "cher.vexor.test)<20>IN<05>A<05>3600<06>"
+    EXPECT_NE(r.out.find("\n5\t0\txn--bcher-kva.vexor.test (b\xc3\xbc" "cher.vexor.test)<20>IN<05>A<10>3600<10>"
                          "192.0.2.81\n"), std::string::npos) << r.out;
     const CliRun alias = RunCli({"--rows", "-s", "127.0.0.77", "idn.vexor.test"});
-    EXPECT_NE(alias.out.find("\n5\t0\tidn.vexor.test<20>IN<05>CNAME<05>3600<06>xn--bcher-kva.vexor.test (b\xc3\xbc"
+    EXPECT_NE(alias.out.find("\n5\t0\tidn.vexor.test<20>IN<05>CNAME<10>3600<10>xn--bcher-kva.vexor.test (b\xc3\xbc"
                              "cher.vexor.test)\n"), std::string::npos) << alias.out;
 }
 
@@ -184,7 +184,7 @@ TEST(CliE2E, IPv6Server) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.rfind(c.flow, 0), 0u) << r.out;
         EXPECT_NE(r.out.find("\nSending query to ::1 (32 bytes)...\n"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A    3600  192.0.2.80\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A         3600      192.0.2.80\n"), std::string::npos) << r.out;
     }
     const CliRun json = RunCli({"--json", "-s", "::1", "www.vexor.test"});
     const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
@@ -198,7 +198,7 @@ TEST(CliE2E, OtherPort) {
     for (const char* port : {"-p5300", "--port=5300"}) {
         const CliRun r = RunCli({port, "-s", "127.0.0.77", "www.vexor.test"});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A    3600  192.0.2.80\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A         3600      192.0.2.80\n"), std::string::npos) << r.out;
     }
     const CliRun none = RunCli({"-p", "5301", "-t", "1", "-s", "127.0.0.77", "www.vexor.test"});
     EXPECT_EQ(none.status, 1);
@@ -333,10 +333,10 @@ TEST(CliE2E, ControlCharactersAndTagsFromTheReply) {
         std::string shown;
     };
     const Case cases[] = {
-        {{"-s", "127.0.0.77", "ctrl.vexor.test", "TXT"}, "3600  red\\027[31mtext\n"},
-        {{"--rows", "-s", "127.0.0.77", "ctrl.vexor.test", "TXT"}, "<06>red\\027[31mtext\n"},
+        {{"-s", "127.0.0.77", "ctrl.vexor.test", "TXT"}, "3600      red\\027[31mtext\n"},
+        {{"--rows", "-s", "127.0.0.77", "ctrl.vexor.test", "TXT"}, "<10>red\\027[31mtext\n"},
         {{"-s", "127.0.0.77", "www.vexor.test", "TXT"}, "third \\<20> string\n"},
-        {{"--rows", "-s", "127.0.0.77", "www.vexor.test", "TXT"}, "\t<36>third \\<20> string\n"},
+        {{"--rows", "-s", "127.0.0.77", "www.vexor.test", "TXT"}, "\t<45>third \\<20> string\n"},
     };
     for (const Case& c : cases) {
         const CliRun r = RunCli(c.args);

@@ -60,7 +60,7 @@ TEST(JsonReport, HostileTextStaysValidJson) {
     WireReader reader(m.data(), m.size());
     std::u16string shown;
     FormatRecordData(16, reader, m.size() - rdata.size(), static_cast<uint16_t>(rdata.size()), shown);
-    const size_t cut = shown.find(u"\n<36>");
+    const size_t cut = shown.find(u"\n<45>");
     ASSERT_NE(cut, std::u16string::npos);
     // The report's two lines, without the cell stop of its layout.
     EXPECT_EQ(rr["rdataTXT"], Utf16ToUtf8(shown.substr(0, cut)) + "\n" + Utf16ToUtf8(shown.substr(cut + 5)));

@@ -25,7 +25,7 @@ TEST(QueryE2E, OneType) {
     EXPECT_EQ(rows[1], "Sending query to 127.0.0.77 (32 bytes)...");
     EXPECT_EQ(rows[2].rfind(" bytes received in ") != std::string::npos, true);
     EXPECT_EQ(Count(rows, "Response Code [0]: No Error"), 1);
-    EXPECT_EQ(Count(rows, "www.vexor.test<20>IN<05>A<05>3600<06>192.0.2.80"), 1);
+    EXPECT_EQ(Count(rows, "www.vexor.test<20>IN<05>A<10>3600<10>192.0.2.80"), 1);
 }
 
 // Servers answer a message of several questions with a bare Format Error header; it is still a
@@ -52,19 +52,19 @@ TEST(QueryE2E, OneQueryPerType) {
     EXPECT_EQ(Count(rows, "Resolving "), 1);
     EXPECT_EQ(Count(rows, "Sending query to 127.0.0.77 (28 bytes)..."), 3);
     EXPECT_EQ(Count(rows, "Response Code [0]: No Error"), 3);
-    EXPECT_EQ(Count(rows, "vexor.test<20>IN<05>MX<05>3600<06>Preference: 10, Mail Exchanger: mail.vexor.test"), 1);
+    EXPECT_EQ(Count(rows, "vexor.test<20>IN<05>MX<10>3600<10>Preference: 10, Mail Exchanger: mail.vexor.test"), 1);
 
     OutputLog www;
     r.name = u"www.vexor.test";
     EXPECT_TRUE(RunToEnd(www, r, 2).answered);
     const auto wrows = Texts(www);
     // Answers in type order: the address first, the strings last.
-    const int a = IndexOf(wrows, "www.vexor.test<20>IN<05>A<05>3600<06>192.0.2.80");
-    const int txt = IndexOf(wrows, "www.vexor.test<20>IN<05>TEXT<05>3600<06>v=test1");
+    const int a = IndexOf(wrows, "www.vexor.test<20>IN<05>A<10>3600<10>192.0.2.80");
+    const int txt = IndexOf(wrows, "www.vexor.test<20>IN<05>TEXT<10>3600<10>v=test1");
     ASSERT_GE(a, 0);
     ASSERT_GE(txt, 0);
     EXPECT_LT(a, txt);
-    EXPECT_EQ(Count(wrows, "<36>second string"), 1);
+    EXPECT_EQ(Count(wrows, "<45>second string"), 1);
 }
 
 TEST(QueryE2E, ReverseLookup) {
@@ -74,7 +74,7 @@ TEST(QueryE2E, ReverseLookup) {
     EXPECT_TRUE(RunToEnd(log, r, 2).answered);
     const auto rows = Texts(log);
     EXPECT_EQ(rows[0], "Resolving 80.2.0.192.in-addr.arpa....");
-    EXPECT_EQ(Count(rows, "80.2.0.192.in-addr.arpa<20>IN<05>PTR<05>3600<06>www.vexor.test"), 1);
+    EXPECT_EQ(Count(rows, "80.2.0.192.in-addr.arpa<20>IN<05>PTR<10>3600<10>www.vexor.test"), 1);
 }
 
 // A first server that never answers: its time-out row, then nsd's report.

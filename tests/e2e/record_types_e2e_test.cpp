@@ -55,7 +55,7 @@ std::string DataColumn(const std::vector<std::string>& rows, const std::string& 
     first = first.substr(prefix.size());
     if (const size_t note = first.find(" ; "); note != std::string::npos) first.resize(note);
     std::string rest;
-    for (size_t i = static_cast<size_t>(at) + 1; i < rows.size() && rows[i].rfind("<36>", 0) == 0; ++i)
+    for (size_t i = static_cast<size_t>(at) + 1; i < rows.size() && rows[i].rfind("<45>", 0) == 0; ++i)
         rest += rows[i].substr(4);
     // A key that is the record's only field starts on the record's own row.
     return Collapsed(first + (first.find(' ') == std::string::npos ? "" : " ") + rest);
@@ -73,7 +73,7 @@ TEST_P(RecordTypesE2E, ReadsBackAsTheZoneWroteIt) {
     const auto rows = Texts(log);
     std::u16string mnemonic;
     AppendTypeName(mnemonic, *type);
-    EXPECT_EQ(DataColumn(rows, r.owner + "<20>IN<05>" + Utf16ToUtf8(mnemonic) + "<05>3600<06>"), r.data);
+    EXPECT_EQ(DataColumn(rows, r.owner + "<20>IN<05>" + Utf16ToUtf8(mnemonic) + "<10>3600<10>"), r.data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zone, RecordTypesE2E, ::testing::ValuesIn(ZoneRecords()),

@@ -76,7 +76,7 @@ TEST(WholeAnswerRecords, EveryAddressOnce) {
     ASSERT_TRUE(RunToEnd(log, Request(u"a35.large.vexor.test", {kA}, {FixtureServer()}), 5).answered);
     const auto rows = Texts(log);
     for (int i = 1; i <= 35; ++i) {
-        const std::string record = "a35.large.vexor.test<20>IN<05>A<05>3600<06>198.51.100." + std::to_string(i);
+        const std::string record = "a35.large.vexor.test<20>IN<05>A<10>3600<10>198.51.100." + std::to_string(i);
         EXPECT_EQ(std::count(rows.begin(), rows.end(), record), 1) << record;
     }
 }
@@ -98,8 +98,8 @@ TEST(WholeAnswerRecords, NoRetryWhenTurnedOff) {
 TEST(WholeAnswerRecords, EdnsFieldsInTheReport) {
     struct Case { uint16_t payload; bool dnssecOk; const char* optLine; };
     const Case cases[] = {
-        {1232, true, "<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: Yes"},
-        {4096, false, "<20><05>OPT<05><06>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: No"},
+        {1232, true, "<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: Yes"},
+        {4096, false, "<20><05>OPT<10><10>UDP payload size: 1232, extended RCODE: 0, version: 0, DNSSEC OK: No"},
         {0, false, nullptr},
     };
     for (const Case& c : cases) {
@@ -115,7 +115,7 @@ TEST(WholeAnswerRecords, EdnsFieldsInTheReport) {
                                              : "Sending query to 127.0.0.77 (34 bytes)..."), 1);
         EXPECT_EQ(Count(rows, "Authenticated Data: No"), c.payload != 0 ? 1 : 0);
         EXPECT_EQ(Count(rows, "Checking Disabled: No"), c.payload != 0 ? 1 : 0);
-        EXPECT_EQ(Count(rows, "<20><05>OPT<05><06>"), c.payload != 0 ? 1 : 0);
+        EXPECT_EQ(Count(rows, "<20><05>OPT<10><10>"), c.payload != 0 ? 1 : 0);
         if (c.optLine != nullptr) {
             EXPECT_EQ(Count(rows, c.optLine), 1);
         }

@@ -39,8 +39,8 @@ std::u16string Tags(std::u16string_view text) {
 bool OwnTags(std::u16string_view text) {
     const std::u16string tags = Tags(text);
     if (tags.empty()) return true;
-    if (tags == u"<36>") return text.substr(0, 4) == u"<36>";
-    return tags == u"<20><05><05><06>";
+    if (tags == u"<45>") return text.substr(0, 4) == u"<45>";
+    return tags == u"<20><05><10><10>";
 }
 
 }  // namespace
