@@ -9,9 +9,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QRegularExpressionValidator>
 #include <QTreeWidget>
 
+#include "app/anchor_layout.h"
 #include "app/app_strings.h"
 #include "app/control_ids.h"
 #include "app/dialog_units.h"
@@ -23,6 +28,7 @@
 #include "app/vexor_resources.h"
 #include "codec/idna_name.h"
 #include "codec/opt_record_writer.h"
+#include "servers/ini_profile.h"
 
 namespace vexor::app {
 
@@ -46,16 +52,37 @@ void FitLabel(QLabel* label, int rightLimit) {
     label->setGeometry(r);
 }
 
+// A push button that always shows when it has the keyboard focus: the style draws none on a
+// flat picture button, nor one that stands out on the default button.
+class CFocusButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus()) return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+};
+
 QPushButton* PushButton(QWidget* parent, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    // No button is a default button: Enter outside a push button ends the dialog.
+    auto* b = new CFocusButton(caption, parent);
+    // Enter clicks the focused push button, else Query (the dialog's key handler).
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
 }
 
 QPushButton* ImageButton(QWidget* parent, const char* picture, const QString& tip) {
-    auto* b = PushButton(parent, QString());
+    auto* b = new CFocusButton(parent);
+    b->setAutoDefault(false);
+    b->setDefault(false);
     b->setFlat(true);
     b->setIcon(QIcon(QString::fromLatin1(picture)));
     b->setIconSize(QSize(13, 12));
@@ -70,10 +97,11 @@ CMainDialog::CMainDialog(MainDialogOptions options, QWidget* parent)
     InitVexorResources();
     setWindowTitle(ApplicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/vexor.png")));
-    // A minimise box, no maximise box, no sizing border.
+    // Minimise and maximise boxes and a sizing border: the template's size is the smallest.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     CreateControls();
+    RestoreWindowSize();
     impl.InitControls();
     queryCommand_ = std::make_unique<QueryCommand>(*log_, static_cast<QueryHooks&>(*this));
     serverList->setFocus();
@@ -88,7 +116,8 @@ CMainDialog::~CMainDialog() {
 
 void CMainDialog::CreateControls() {
     const DialogBaseUnits u = BaseUnitsFor(font());
-    setFixedSize(MapDialogRect(u, 0, 0, 585, 365).size());
+    anchors_ = std::make_unique<CAnchorLayout>(MapDialogRect(u, 0, 0, 585, 365).size());
+    resize(anchors_->Base());
 
     serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), this), u, -1, 7, 7, 45, 8);
     serverList = Place(new CServerListView(this), u, IdServerList, 7, 19, 143, 75);
@@ -120,6 +149,7 @@ void CMainDialog::CreateControls() {
     auto* separator = Place(new QFrame(this), u, -1, 155, 7, 1, 351);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     separator->setFixedWidth(2);
+    queryButton->setDefault(true);
 
     FitLabel(serversLabel, addButton->x());
     FitLabel(timeoutLabel, timeoutEdit->x() - 2);
@@ -146,6 +176,20 @@ void CMainDialog::CreateControls() {
                               uncheckAllButton, nameEdit,   queryButton,  outputList, clearOutputCheck,
                               onePerTypeCheck, tcpRetryCheck, ednsCheck, aboutButton, closeButton};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // A larger window gives its extra width to the name box and the output list, its extra
+    // height to the output list and the type list; the settings column keeps its width.
+    anchors_->Add(typeList, StretchHeight);
+    anchors_->Add(separator, StretchHeight);
+    anchors_->Add(uncheckAllButton, FollowBottom);
+    anchors_->Add(nameEdit, StretchWidth);
+    anchors_->Add(queryButton, FollowRight);
+    anchors_->Add(outputList, StretchWidth | StretchHeight);
+    for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck), static_cast<QWidget*>(onePerTypeCheck),
+                       static_cast<QWidget*>(tcpRetryCheck), static_cast<QWidget*>(ednsCheck)})
+        anchors_->Add(w, FollowBottom);
+    anchors_->Add(aboutButton, FollowRight | FollowBottom);
+    anchors_->Add(closeButton, FollowRight | FollowBottom);
 
     connect(addButton, &QPushButton::clicked, this, [this] { impl.OnAddServer(); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { impl.OnDeleteServer(); });
@@ -204,8 +248,15 @@ QueryRequest CMainDialog::BuildRequest() const {
 
 void CMainDialog::OnQuery() {
     if (!queryCommand_) return;
+    // A click means what the button shows: the caption and this flag change together, here.
+    if (showsAbort_) {
+        queryCommand_->Abort();
+        return;
+    }
     switch (queryCommand_->Start(BuildRequest())) {
         case QueryStartResult::Started:
+            ShowQueryRunning(true);
+            break;
         case QueryStartResult::AbortRequested:
             break;
         case QueryStartResult::EmptyName:
@@ -239,10 +290,6 @@ void CMainDialog::ResetOutput(bool clear) {
     QMetaObject::invokeMethod(this, [this, clear] { impl.ResetOutput(clear); }, Qt::QueuedConnection);
 }
 
-void CMainDialog::QueryStarted() {
-    QMetaObject::invokeMethod(this, [this] { queryButton->setText(QStringLiteral("&Abort")); }, Qt::QueuedConnection);
-}
-
 void CMainDialog::WorkerBusy(bool busy) {
     QMetaObject::invokeMethod(
         this,
@@ -263,7 +310,7 @@ void CMainDialog::QueryFinished(const QueryOutcome& outcome) {
 
 void CMainDialog::OnQueryFinished(const QueryOutcome& outcome) {
     firstLine_ = outcome.firstLine;
-    queryButton->setText(QStringLiteral("&Query"));
+    ShowQueryRunning(false);
     unsetCursor();
     if (outcome.packetFailed) {
         emit queryFinished();
@@ -276,18 +323,70 @@ void CMainDialog::OnQueryFinished(const QueryOutcome& outcome) {
     emit queryFinished();
 }
 
+void CMainDialog::ShowQueryRunning(bool running) {
+    showsAbort_ = running;
+    queryButton->setText(running ? QStringLiteral("&Abort") : QStringLiteral("&Query"));
+    // "&Abort" and "&About..." share Alt+A: while a query runs, the key is Abort's alone.
+    aboutButton->setShortcut(running ? QKeySequence() : QKeySequence::mnemonic(aboutButton->text()));
+    outputList->clearOutputAction->setEnabled(!running);
+}
+
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier)) {
-        // A focused push button takes Enter as a click; anywhere else Enter ends the dialog.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+    if (enter && plain) {
+        // A focused push button takes Enter as a click; anywhere else Enter presses Query (or
+        // Abort, as the button shows).
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
             button->click();
-        } else {
-            accept();
-        }
+        else
+            queryButton->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && showsAbort_) {
+        OnQuery();  // aborts; the window stays
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CMainDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (anchors_) anchors_->Apply(size());
+}
+
+void CMainDialog::RestoreWindowSize() {
+    QSize remembered;
+    bool maximized = false;
+    if (!options_.profilePath.empty()) {
+        const IniProfile profile(options_.profilePath);
+        remembered = QSize(profile.GetProfileInt(kWindowSection, u"Width", 0), profile.GetProfileInt(kWindowSection, u"Height", 0));
+        maximized = profile.GetProfileInt(kWindowSection, u"Maximized", 0) != 0;
+    }
+    QSize available;
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        available = s->availableGeometry().size();
+        // The frame's title bar comes on top of the window's own height.
+        available.rheight() -= style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    }
+    const WindowFit fit = FitWindow(anchors_->Base(), remembered, available);
+    setMinimumSize(fit.minimum);
+    resize(fit.size);
+    anchors_->Apply(size());
+    if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void CMainDialog::SaveWindowSize() {
+    if (options_.profilePath.empty()) return;
+    const bool maximized = isMaximized();
+    QSize s = size();
+    if (maximized && normalGeometry().isValid() && !normalGeometry().isEmpty()) s = normalGeometry().size();
+    auto number = [](int v) { return QString::number(v).toStdU16String(); };
+    // Only the window's own section changes; a profile that cannot be written keeps the old size.
+    IniProfile(options_.profilePath)
+        .WriteSection(kWindowSection, {{u"Width", number(s.width())},
+                                       {u"Height", number(s.height())},
+                                       {u"Maximized", maximized ? u"1" : u"0"}});
 }
 
 void CMainDialog::done(int result) {
@@ -299,6 +398,7 @@ void CMainDialog::OnDestroy() {
     if (!queryCommand_) return;
     queryCommand_.reset();  // aborts a running query and waits for its thread
     impl.Shutdown();
+    SaveWindowSize();
 }
 
 }  // namespace vexor::app

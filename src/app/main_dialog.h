@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "app/main_dialog_impl.h"
 #include "output/output_log.h"
@@ -19,6 +20,7 @@ class QTreeWidget;
 
 namespace vexor::app {
 
+class CAnchorLayout;
 class CDumpListCtrl;
 class CServerListView;
 class CUpDownCtrl;
@@ -31,6 +33,9 @@ struct MainDialogOptions {
     std::string profilePath;
     NameLookup nameLookup = SystemNameLookup;
 };
+
+// The profile section that keeps the window's size.
+inline constexpr std::u16string_view kWindowSection = u"WINDOW";
 
 // The program's only window: servers, types, the name, the query settings and the output.
 // A query runs on the query command's own thread; what it reports comes back here through
@@ -90,19 +95,24 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:
     // QueryHooks, called on the query command's thread: they only post to this window.
     int TimeoutSeconds() override;
     void ResetOutput(bool clear) override;
-    void QueryStarted() override;
     void WorkerBusy(bool busy) override;
     void QueryFinished(const QueryOutcome& outcome) override;
 
     void CreateControls();
     QueryRequest BuildRequest() const;
     void OnQueryFinished(const QueryOutcome& outcome);
+    // The button reads "&Abort" (running) or "&Query", and a click means what it reads.
+    void ShowQueryRunning(bool running);
+    // The window's size: from the profile's [WINDOW] section, fitted to the screen; kept there.
+    void RestoreWindowSize();
+    void SaveWindowSize();
     // Stops a running query and waits for it; the window is going away.
     void OnDestroy();
 
@@ -111,6 +121,8 @@ private:
     std::atomic<int> timeoutSeconds_{0};
     int firstLine_ = -1;
     std::unique_ptr<QueryCommand> queryCommand_;
+    std::unique_ptr<CAnchorLayout> anchors_;
+    bool showsAbort_ = false;
 };
 
 }  // namespace vexor::app

@@ -6,13 +6,16 @@
 #include <QMap>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <memory>
 
+#include "app/anchor_layout.h"
 #include "app/app_strings.h"
+#include "app/dump_list_ctrl.h"
 #include "app/control_ids.h"
 #include "app/dialog_units.h"
 #include "app/main_dialog.h"
@@ -78,11 +81,14 @@ private slots:
 
     void startStateOfWindow() {
         QCOMPARE(dialog_->windowTitle(), QStringLiteral("Vexor"));
-        QCOMPARE(dialog_->minimumSize(), dialog_->maximumSize());  // no resizing
         const DialogBaseUnits u = BaseUnitsFor(dialog_->font());
+        // Opens at the template's size, which is also the smallest; it can grow and be maximised.
         QCOMPARE(dialog_->size(), MapDialogRect(u, 0, 0, 585, 365).size());
+        QCOMPARE(dialog_->minimumSize(), dialog_->size());
+        QVERIFY(dialog_->maximumWidth() > dialog_->width() && dialog_->maximumHeight() > dialog_->height());
         QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
-        QVERIFY(!(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint);
+        QVERIFY(dialog_->queryButton->isDefault());
         QCOMPARE(QApplication::focusWidget(), dialog_->serverList);
         // The adapter's servers, in order, every row ticked, names not found.
         const QAbstractItemModel* servers = dialog_->serverList->model();
@@ -306,22 +312,26 @@ private slots:
         QCOMPARE(withTip, 4);
     }
 
-    // Escape, "&Close", the close box, and Enter outside a push button end the dialog; Enter on
-    // a push button clicks it.
+    // Escape, "&Close" and the close box end the dialog; Enter outside a push button presses
+    // Query (here the name is empty: the warning comes) and Enter on a push button clicks it.
     void waysToEnd_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("ends");
-        QTest::newRow("Escape") << "escape" << true;
-        QTest::newRow("Close button") << "close" << true;
-        QTest::newRow("close box") << "closebox" << true;
-        QTest::newRow("Enter in name box") << "enter-name" << true;
-        QTest::newRow("Enter in time-out box") << "enter-timeout" << true;
-        QTest::newRow("Enter on Uncheck All") << "enter-button" << false;
+        QTest::addColumn<bool>("pressesQuery");
+        QTest::newRow("Escape") << "escape" << true << false;
+        QTest::newRow("Close button") << "close" << true << false;
+        QTest::newRow("close box") << "closebox" << true << false;
+        QTest::newRow("Enter in name box") << "enter-name" << false << true;
+        QTest::newRow("Enter in time-out box") << "enter-timeout" << false << true;
+        QTest::newRow("Enter on Uncheck All") << "enter-button" << false << false;
     }
     void waysToEnd() {
         QFETCH(QString, how);
         QFETCH(bool, ends);
+        QFETCH(bool, pressesQuery);
         QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        QSignalSpy query(dialog_->queryButton, &QPushButton::clicked);
+        test::MessageBoxCatcher box;
         dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);
         if (how == "escape") {
             QTest::keyClick(dialog_->serverList, Qt::Key_Escape);
@@ -342,6 +352,8 @@ private slots:
         }
         QCOMPARE(finished.size(), ends ? 1 : 0);
         QCOMPARE(dialog_->isVisible(), !ends);
+        QCOMPARE(query.size(), pressesQuery ? 1 : 0);
+        if (pressesQuery) QTRY_COMPARE(box.text, MessageEnterName());
     }
 
     void warnings_data() {
@@ -409,6 +421,116 @@ private slots:
         });
         app.OnAppAbout();
         QCOMPARE(title, QStringLiteral("About Vexor"));
+    }
+
+    // The template's size is the smallest; a larger window gives its extra width to the name
+    // box and the output list and its extra height to the output list and the type list; the
+    // settings column keeps its place and size.
+    void resizing_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QRect>("change");  // dx, dy, dw, dh for a window 200 wider and 150 taller
+        QTest::newRow("server list") << int(IdServerList) << QRect(0, 0, 0, 0);
+        QTest::newRow("recursion") << int(IdRecursionCheck) << QRect(0, 0, 0, 0);
+        QTest::newRow("type list") << int(IdTypeList) << QRect(0, 0, 0, 150);
+        QTest::newRow("Uncheck All") << int(IdUncheckAllButton) << QRect(0, 150, 0, 0);
+        QTest::newRow("name box") << int(IdNameEdit) << QRect(0, 0, 200, 0);
+        QTest::newRow("Query") << int(IdQueryButton) << QRect(200, 0, 0, 0);
+        QTest::newRow("output list") << int(IdOutputList) << QRect(0, 0, 200, 150);
+        QTest::newRow("clear check box") << int(IdClearOutputCheck) << QRect(0, 150, 0, 0);
+        QTest::newRow("EDNS check box") << int(IdEdnsCheck) << QRect(0, 150, 0, 0);
+        QTest::newRow("About") << int(IdAboutButton) << QRect(200, 150, 0, 0);
+        QTest::newRow("Close") << int(IdCloseButton) << QRect(200, 150, 0, 0);
+    }
+    void resizing() {
+        QFETCH(int, id);
+        QFETCH(QRect, change);
+        QWidget* w = Control<QWidget>(id);
+        QVERIFY(w);
+        const QRect before = w->geometry();
+        const QSize base = dialog_->size();
+        QCOMPARE(dialog_->minimumSize(), base);
+        dialog_->resize(base + QSize(200, 150));
+        QTRY_COMPARE(dialog_->size(), base + QSize(200, 150));
+        const QRect after = w->geometry();
+        QCOMPARE(QRect(after.x() - before.x(), after.y() - before.y(), after.width() - before.width(),
+                       after.height() - before.height()),
+                 change);
+        // The output column follows the list's width.
+        QVERIFY(dialog_->outputList->columnWidth(0) > dialog_->outputList->viewport()->width() - 40);
+    }
+
+    // The size at start: the remembered one, never below the template's, never beyond the screen.
+    void fitWindow_data() {
+        QTest::addColumn<QSize>("remembered");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QSize>("size");
+        const QSize base(1000, 650);
+        QTest::newRow("nothing remembered") << QSize() << QSize(1920, 1050) << base << base;
+        QTest::newRow("remembered larger") << QSize(1200, 800) << QSize(1920, 1050) << base << QSize(1200, 800);
+        QTest::newRow("remembered smaller") << QSize(600, 400) << QSize(1920, 1050) << base << base;
+        QTest::newRow("remembered beyond the screen") << QSize(3000, 2000) << QSize(1920, 1050) << base << QSize(1920, 1050);
+        QTest::newRow("screen smaller than the template") << QSize() << QSize(640, 420) << QSize(640, 420) << QSize(640, 420);
+    }
+    void fitWindow() {
+        QFETCH(QSize, remembered);
+        QFETCH(QSize, available);
+        QFETCH(QSize, minimum);
+        QFETCH(QSize, size);
+        const WindowFit fit = FitWindow(QSize(1000, 650), remembered, available);
+        QCOMPARE(fit.minimum, minimum);
+        QCOMPARE(fit.size, size);
+    }
+
+    // The size is kept in the profile's own [WINDOW] section; the rest of the file stays.
+    void windowSizeIsRemembered() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vexor.ini");
+        const QByteArray before = "; kept\n[CUSTOM SERVERS]\nCount=0\n\n[Other]\nkey=value\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        MainDialogOptions options = resolv_->Options();
+        options.profilePath = path.toStdString();
+        auto first = std::make_unique<CMainDialog>(options);
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        const QSize wanted = first->size() + QSize(120, 80);
+        first->resize(wanted);
+        first->reject();
+        first.reset();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        QVERIFY2(after.startsWith("; kept\n"), after.constData());
+        QVERIFY(after.contains("[Other]\nkey=value\n"));
+        QVERIFY(after.contains(QStringLiteral("[WINDOW]\nWidth=%1\nHeight=%2\n").arg(wanted.width()).arg(wanted.height()).toLatin1()));
+
+        CMainDialog second(options);
+        QCOMPARE(second.size(), wanted);
+    }
+
+    // Every control that takes the keyboard focus shows it, the picture buttons too.
+    void focusIsVisible_data() {
+        QTest::addColumn<int>("id");
+        for (int id : {int(IdAddButton), int(IdRefreshButton),
+                       int(IdTimeoutEdit), int(IdRecursionCheck), int(IdReverseCombo), int(IdUncheckAllButton),
+                       int(IdNameEdit), int(IdQueryButton), int(IdClearOutputCheck), int(IdAboutButton), int(IdCloseButton)})
+            QTest::newRow(QByteArray::number(id).constData()) << id;
+    }
+    void focusIsVisible() {
+        QFETCH(int, id);
+        QWidget* w = Control<QWidget>(id);
+        QVERIFY(w);
+        dialog_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        const QImage without = w->grab().toImage();
+        // Reached with Tab, as a keyboard user does.
+        for (int i = 0; i < 40 && QApplication::focusWidget() != w; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w);
+        QVERIFY2(w->grab().toImage() != without, "no visible difference with the focus");
     }
 };
 

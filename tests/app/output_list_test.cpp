@@ -1,5 +1,12 @@
 // The output list: its model over the core log, the delegate's layout and painting, scrolling.
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -12,6 +19,8 @@
 #include "app/dump_list_ctrl.h"
 #include "app/output_delegate.h"
 #include "app/output_model.h"
+#include "app/plain_tool_tip.h"
+#include "ui_test_support.h"
 #include "output/output_log.h"
 
 using namespace vexor;
@@ -46,6 +55,14 @@ class TestOutputList : public QObject {
         view_->show();
         view_->InitColumn();
         QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    // Rows given as "kind|indent|text".
+    void AddRows(const QStringList& rows) {
+        for (const QString& r : rows) {
+            const QStringList f = r.split(u'|');
+            log_->AddText(LogKind(f[0].toInt()), f.mid(2).join(u'|').toStdU16String(), f[1].toInt());
+        }
+        view_->Flush();
     }
 
 private slots:
@@ -156,7 +173,7 @@ private slots:
         QVERIFY(view_->selectionModel()->selectedIndexes().isEmpty());
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(2, 0)).center());
         QCOMPARE(view_->selectionModel()->selectedIndexes(), QModelIndexList{model->index(2, 0)});
-        // Clicking the blank row again selects nothing new; one row at most is selected.
+        // Clicking the blank row selects nothing; a plain click selects only the row clicked.
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(1, 0)).center());
         QVERIFY(!view_->selectionModel()->isSelected(model->index(1, 0)));
         QTest::mouseClick(view_->viewport(), Qt::LeftButton, {}, view_->visualRect(model->index(0, 0)).center());
@@ -348,6 +365,174 @@ private slots:
                  view_->contentsRect().width() - view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_.get()));
         QVERIFY(!view_->isHeaderHidden());
         QCOMPARE(view_->header()->count(), 1);
+    }
+
+    // Ctrl+C puts the selected rows on the clipboard as plain text: cells padded to their
+    // columns, indents as spaces, no mark-up, received control characters escaped, rows in log
+    // order whatever order they were selected in.
+    void copySelection_data() {
+        QTest::addColumn<QStringList>("rows");  // kind|indent|text
+        QTest::addColumn<QList<int>>("select");
+        QTest::addColumn<QString>("clipboard");
+        const QString heading = "4|0|Name<20>Class<05>Type<10>TTL<10>Data";
+        QTest::newRow("data row") << QStringList{heading, "5|0|a.test<20>IN<05>A<10>60<10>192.0.2.1"} << QList<int>{1}
+                                  << "a.test              IN   A         60        192.0.2.1\n";
+        QTest::newRow("heading") << QStringList{heading} << QList<int>{0} << "Name                Class Type     TTL       Data\n";
+        QTest::newRow("longest type and TTL")
+            << QStringList{"5|0|k.test<20>IN<05>OPENPGPKEY<10>4294967295<10>AAAA"} << QList<int>{0}
+            << "k.test              IN   OPENPGPKEY 4294967295 AAAA\n";
+        QTest::newRow("indented") << QStringList{"5|1|\t3 Questions"} << QList<int>{0} << "  3 Questions\n";
+        QTest::newRow("continuation") << QStringList{"5|0|t.test<20>IN<05>TEXT<10>1<10>one", "5|0|<45>two"}
+                                      << QList<int>{0, 1}
+                                      << "t.test              IN   TEXT      1         one\n" + QString(45, ' ') + "two\n";
+        QTest::newRow("log order, gaps") << QStringList{"1|0|first", "2|0|second", "3|0|third"} << QList<int>{2, 0}
+                                         << "first\nthird\n";
+        QTest::newRow("mark-up-like and control characters")
+            << QStringList{"5|0|a<b>\\<20>c\x1b[31m&amp;"} << QList<int>{0} << "a<b>\\<20>c\\027[31m&amp;\n";
+        QTest::newRow("beyond ASCII") << QStringList{QString::fromUtf8("5|0|b\xC3\xBC\x63her \xF0\x9F\x98\x80")}
+                                      << QList<int>{0} << QString::fromUtf8("b\xC3\xBC\x63her \xF0\x9F\x98\x80\n");
+    }
+    void copySelection() {
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, select);
+        QFETCH(QString, clipboard);
+        AddRows(rows);
+        Show();
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        view_->setFocus();
+        for (int row : select)
+            view_->selectionModel()->select(view_->OutputModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    }
+
+    // Click, Shift+click, Ctrl+click and Ctrl+A select several rows; blank rows never.
+    void selectSeveralRows() {
+        AddRows({"1|0|title", "2|0|progress", "0|0|", "5|0|data", "5|0|more", "3|0|error"});
+        Show();
+        auto click = [this](int row, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(view_->viewport(), Qt::LeftButton, mods,
+                              view_->visualRect(view_->OutputModel()->index(row, 0)).center());
+        };
+        click(1, {});
+        click(4, Qt::ShiftModifier);
+        QCOMPARE(view_->SelectedRows(), (std::vector<int>{1, 3, 4}));
+        click(0, Qt::ControlModifier);
+        QCOMPARE(view_->SelectedRows(), (std::vector<int>{0, 1, 3, 4}));
+        click(3, Qt::ControlModifier);
+        QCOMPARE(view_->SelectedRows(), (std::vector<int>{0, 1, 4}));
+        QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(view_->SelectedRows(), (std::vector<int>{0, 1, 3, 4, 5}));
+    }
+
+    // The context menu's commands, what each does, and when they can be chosen.
+    void contextMenu() {
+        std::unique_ptr<QMenu> empty(view_->CreateContextMenu());
+        QStringList texts;
+        for (QAction* a : empty->actions()) texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(texts, (QStringList{"Copy", "Copy All", "Select All", "-", "Save Report...", "-", "Clear Output"}));
+        QVERIFY(!view_->copyAction->isEnabled());
+        QVERIFY(!view_->copyAllAction->isEnabled());
+        QVERIFY(!view_->saveReportAction->isEnabled());
+
+        AddRows({"1|0|Resolving a.test...", "0|0|", "5|1|\t1 Answers"});
+        Show();
+        std::unique_ptr<QMenu> some(view_->CreateContextMenu());
+        QVERIFY(!view_->copyAction->isEnabled());  // nothing selected
+        QVERIFY(view_->copyAllAction->isEnabled());
+        view_->selectAllAction->trigger();
+        QCOMPARE(view_->SelectedRows(), (std::vector<int>{0, 2}));
+        std::unique_ptr<QMenu> selected(view_->CreateContextMenu());
+        QVERIFY(view_->copyAction->isEnabled());
+        view_->copyAction->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Resolving a.test...\n  1 Answers\n"));
+        view_->copyAllAction->trigger();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Resolving a.test...\n\n  1 Answers\n"));
+        view_->clearOutputAction->trigger();
+        QCOMPARE(log_->Size(), size_t(0));
+        QCOMPARE(view_->OutputModel()->rowCount(), 0);
+    }
+
+    // Save writes the whole log as the clipboard text, UTF-8, replacing the file whole; a
+    // failed save says why and leaves no file.
+    void saveReport() {
+        AddRows({"1|0|Resolving b\u00FCcher.test...", "0|0|", "4|0|Name<20>Class<05>Type<10>TTL<10>Data"});
+        QTemporaryDir dir;
+        const QString path = dir.filePath("report.txt");
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(QByteArray(4096, 'x'));
+        }
+        QSignalSpy saved(view_.get(), &CDumpListCtrl::reportSaved);
+        view_->SaveReportTo(path);
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved[0][1].toString(), QString());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Resolving b\xC3\xBC" "cher.test...\n\nName                Class Type     TTL       Data\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
+
+        test::MessageBoxCatcher box;
+        const QString missing = dir.filePath("no-such-folder/report.txt");
+        view_->SaveReportTo(missing);
+        QTRY_COMPARE(saved.size(), 2);
+        QVERIFY(!saved[1][1].toString().isEmpty());
+        QTRY_COMPARE(box.count, 1);
+        QCOMPARE(box.title, QStringLiteral("Vexor"));
+        QVERIFY(box.text.contains(missing));
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    // A cell that cuts its text offers the whole text; one that shows it all offers none. The
+    // Type and TTL cells show the longest mnemonic and a 10-digit TTL whole.
+    void cutCellText_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("whole");  // empty: not cut
+        const QString longName = QString(40, 'n') + ".example.test.";
+        QTest::newRow("long owner name") << longName + "<20>IN<05>A<10>60<10>192.0.2.1" << 0 << longName;
+        QTest::newRow("short owner name") << "a.test<20>IN<05>A<10>60<10>192.0.2.1" << 0 << "";
+        QTest::newRow("OPENPGPKEY") << "a.test<20>IN<05>OPENPGPKEY<10>60<10>AAAA" << 2 << "";
+        QTest::newRow("CDNSKEY") << "a.test<20>IN<05>CDNSKEY<10>60<10>AAAA" << 2 << "";
+        QTest::newRow("10-digit TTL") << "a.test<20>IN<05>A<10>4294967295<10>AAAA" << 3 << "";
+        const QString key = QString(300, 'K');
+        QTest::newRow("long data") << "a.test<20>IN<05>DNSKEY<10>60<10>" + key << 4 << key;
+        const QString rcode = "Response Code [5]: " + QString(60, 'r') + " refused";
+        QTest::newRow("long response-code text") << rcode << 0 << rcode;
+    }
+    void cutCellText() {
+        QFETCH(QString, row);
+        QFETCH(int, cell);
+        QFETCH(QString, whole);
+        log_->AddText(LogData, row.toStdU16String(), 0);
+        view_->Flush();
+        Show(500, 120);
+        const QRect rowRect = view_->visualRect(view_->OutputModel()->index(0, 0));
+        const QString text = row;
+        const auto cells = COutputDelegate::CellRects(
+            COutputDelegate::LabelRect(rowRect, 0),
+            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+        QVERIFY(cell < int(cells.size()));
+        QCOMPARE(view_->CutCellText(cells[size_t(cell)].cell.center()), whole);
+    }
+
+    // The tool tip shows the text as it is, never as mark-up, and breaks long lines.
+    void toolTipIsPlainText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("mark-up") << "<b>bold</b> &amp; <img src=x>" << QStringList{"<b>bold</b> &amp; <img src=x>"};
+        QTest::newRow("long, no space") << QString(170, 'A') << QStringList{QString(80, 'A'), QString(80, 'A'), QString(10, 'A')};
+        QTest::newRow("long, spaces") << QString(50, 'a') + " " + QString(50, 'b') << QStringList{QString(50, 'a'), QString(50, 'b')};
+        QTest::newRow("spaces kept") << "a  b" << QStringList{"a  b"};
+    }
+    void toolTipIsPlainText() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(ToolTipLines(text, 80), lines);
+        QTextDocument shown;
+        shown.setHtml(PlainToolTip(text, 80));
+        QCOMPARE(shown.toPlainText(), lines.join(u'\n'));
     }
 };
 

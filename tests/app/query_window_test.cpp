@@ -4,10 +4,13 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
@@ -21,6 +24,7 @@ namespace {
 const char* const kFixture = "127.0.0.77";
 const char* const kSilent1 = "127.0.0.91";
 const char* const kSilent2 = "127.0.0.92";
+const char* const kNobody = "127.0.0.93";  // nothing listens there
 
 }  // namespace
 
@@ -209,6 +213,54 @@ private slots:
         QVERIFY(!dialog_->QueryRunning());
         dialog_.reset();
         QVERIFY2(elapsed.elapsed() < 10000, "closing waited for the time-out");
+    }
+
+    // While a query runs, Escape, Alt+A and Enter in the name box abort it; the window stays and
+    // About is not opened.
+    void keysAbortARunningQuery_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    }
+    void keysAbortARunningQuery() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Open({kSilent1}, "60");
+        QSignalSpy about(dialog_.get(), &CMainDialog::appAboutRequested);
+        QSignalSpy finished(dialog_.get(), &QDialog::finished);
+        dialog_->nameEdit->setFocus();
+        QTest::keyClick(dialog_->nameEdit, Qt::Key_Return);  // Enter in the name box runs the query
+        QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
+        QCOMPARE(Caption(), QStringLiteral("&Abort"));
+        QTest::keyClick(dialog_->nameEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
+        QCOMPARE(test::RowTexts(dialog_->Log()).last(), QStringLiteral("Operation aborted"));
+        QCOMPARE(about.size(), 0);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(dialog_->isVisible());
+        // Idle again: Alt+A is About's.
+        QTest::keyClick(dialog_->nameEdit, Qt::Key_A, Qt::AltModifier);
+        QTRY_COMPARE(about.size(), 1);  // a mnemonic clicks after its short animation
+    }
+
+    // A click means what the button reads: "&Abort" still showing after the query has ended
+    // starts nothing; "&Abort" shows as soon as Query is clicked.
+    void clickFollowsTheCaption() {
+        Open({kNobody}, "2");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QCOMPARE(Caption(), QStringLiteral("&Abort"));  // at once, before any event is served
+        // Nothing listens there: the query ends on the refused datagram. Wait for the command
+        // without serving events, so the window has not yet heard of the end.
+        for (int i = 0; i < 500 && dialog_->QueryRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QVERIFY(!dialog_->QueryRunning());
+        QCOMPARE(Caption(), QStringLiteral("&Abort"));
+        dialog_->OnQuery();
+        QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
+        QTest::qWait(100);
+        QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("Resolving")).size(), 1);
+        QVERIFY(!dialog_->QueryRunning());
     }
 };
 

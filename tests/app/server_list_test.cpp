@@ -367,8 +367,10 @@ private slots:
         AddThroughDialog(QStringLiteral("203.0.113.7"));
         SetTicked(1, false);
         dialog_.reset();
-        QCOMPARE(FileLines(ProfilePath()),
+        // The window's size follows in a section of its own.
+        QCOMPARE(FileLines(ProfilePath()).mid(0, 4),
                  (QStringList{"[CUSTOM SERVERS]", "Server0=203.0.113.9", "Server1=203.0.113.7", "Count=2"}));
+        QVERIFY(FileLines(ProfilePath()).contains(QStringLiteral("[WINDOW]")));
 
         Reopen();
         QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "203.0.113.9", "203.0.113.7"}));
