@@ -40,9 +40,10 @@ std::atomic<int> lookupsDone{0};
 
 // A reverse lookup that takes a little while, as a nearby resolver's answer does, and gives
 // every address a name. It never leaves the process.
-std::optional<std::string> LocalLookup(const sockaddr_in& address) {
+std::optional<std::string> LocalLookup(const SocketAddress& server) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
     ++lookupsDone;
+    const auto& address = *reinterpret_cast<const sockaddr_in*>(&server.storage);  // the list holds IPv4 ones
     const auto* b = reinterpret_cast<const unsigned char*>(&address.sin_addr.s_addr);
     return "ns" + std::to_string(b[2]) + "-" + std::to_string(b[3]) + ".servers.vexor.test";
 }

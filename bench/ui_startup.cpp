@@ -74,7 +74,7 @@ int RunStartupChild(int argc, char** argv) {
     options.resolvConf = resolv.fileName().toStdString();
     options.stubResolvConf = options.resolvConf;
     options.profilePath = folder.filePath(QStringLiteral("vexor.ini")).toStdString();
-    options.nameLookup = [](const sockaddr_in&) { return std::optional<std::string>("ns1.vexor.test"); };
+    options.nameLookup = [](const SocketAddress&) { return std::optional<std::string>("ns1.vexor.test"); };
     app::CMainDialog dialog(options);
     dialog.exec();
     return 1;  // the window closed without ever painting

@@ -9,7 +9,7 @@
 
 #include "app/app_strings.h"
 #include "app/dialog_units.h"
-#include "servers/ipv4_address.h"
+#include "servers/server_address.h"
 
 namespace vexor::app {
 
@@ -48,13 +48,13 @@ void CDnsAddressDialog::OnEditChanged() { okButton->setEnabled(!edit->text().isE
 
 void CDnsAddressDialog::accept() {
     const std::u16string text = edit->text().toStdU16String();
-    const std::optional<in_addr> parsed = ParseIPv4(text);
+    const std::optional<SocketAddress> parsed = ParseListServerAddress(text);
     if (!parsed) {
         QMessageBox::warning(this, ApplicationTitle(), QStringLiteral("Invalid IP address"));
         edit->setFocus();
         return;
     }
-    address = DnsServerAddress(*parsed);
+    address = *parsed;
     QDialog::accept();
 }
 

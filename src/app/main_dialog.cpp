@@ -231,7 +231,7 @@ QueryRequest CMainDialog::BuildRequest() const {
         QueryServerRow server;
         server.ticked = row.checked;
         server.hasEntry = row.entry != nullptr;
-        if (row.entry) server.address = MakeSocketAddress(row.entry->address);
+        if (row.entry) server.address = row.entry->address;
         request.servers.push_back(server);
     }
     request.recursion = recursionCheck->isChecked();

@@ -85,9 +85,9 @@ void CMainDialogImpl::LoadServers() {
     LoadServers(ReadCustomServers(IniProfile(dialog->Options().profilePath)));
 }
 
-void CMainDialogImpl::LoadServers(const std::vector<in_addr>& customServers) {
+void CMainDialogImpl::LoadServers(const std::vector<SocketAddress>& customServers) {
     const MainDialogOptions& options = dialog->Options();
-    serverModel_->Load(ReadAdapterServers(options.resolvConf, options.stubResolvConf), customServers);
+    serverModel_->Load(ReadAdapterServerAddresses(options.resolvConf, options.stubResolvConf), customServers);
     dialog->serverList->FitColumns();
     UpdateServerButtons();
 }
@@ -107,7 +107,7 @@ bool CMainDialogImpl::SaveServers() {
     return false;
 }
 
-int CMainDialogImpl::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
+int CMainDialogImpl::AddServer(const SocketAddress& address, int32_t fromAdapter) {
     return serverModel_->Add(address, fromAdapter, false);
 }
 

@@ -30,12 +30,12 @@ public:
     // The system's servers, then the profile's custom servers, every row ticked.
     void LoadServers();
     // The same with these custom servers instead of the profile's.
-    void LoadServers(const std::vector<in_addr>& customServers);
+    void LoadServers(const std::vector<SocketAddress>& customServers);
     // The custom servers to the profile; false when the profile could not be written. The
     // first failure of a session is told in a warning box.
     bool SaveServers();
     // A new last row, unticked; its name is looked up in the background.
-    int AddServer(const sockaddr_in& address, int32_t fromAdapter);
+    int AddServer(const SocketAddress& address, int32_t fromAdapter);
     void UpdateServerButtons();
     bool MoveServerUp();
     bool MoveServerDown();

@@ -24,7 +24,7 @@ MainDialogOptions ScreenshotDialogOptions() {
         options.stubResolvConf = resolv.toStdString();
         // The picture's servers are the test server on loopback: its name is known, and asking
         // the system for it would send a query off the machine.
-        options.nameLookup = [](const sockaddr_in&) { return std::optional<std::string>("ns1.vexor.test"); };
+        options.nameLookup = [](const SocketAddress&) { return std::optional<std::string>("ns1.vexor.test"); };
     }
     return options;
 }

@@ -41,7 +41,8 @@ Qt::ItemFlags CServerListModel::flags(const QModelIndex& index) const {
     return f;
 }
 
-void CServerListModel::Load(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers) {
+void CServerListModel::Load(const std::vector<SocketAddress>& adapterServers,
+                            const std::vector<SocketAddress>& customServers) {
     changing_ = true;
     beginResetModel();
     servers_.LoadServers(adapterServers, customServers);
@@ -49,7 +50,7 @@ void CServerListModel::Load(const std::vector<in_addr>& adapterServers, const st
     changing_ = false;
 }
 
-int CServerListModel::Add(const sockaddr_in& address, int32_t fromAdapter, bool checked) {
+int CServerListModel::Add(const SocketAddress& address, int32_t fromAdapter, bool checked) {
     const int row = servers_.Count();
     beginInsertRows(QModelIndex(), row, row);
     servers_.AddServer(address, fromAdapter);

@@ -30,8 +30,8 @@ public:
     // True while the model changes the core list: the view's selection is not the core's then.
     bool Changing() const { return changing_; }
 
-    void Load(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers);
-    int Add(const sockaddr_in& address, int32_t fromAdapter, bool checked);
+    void Load(const std::vector<SocketAddress>& adapterServers, const std::vector<SocketAddress>& customServers);
+    int Add(const SocketAddress& address, int32_t fromAdapter, bool checked);
     bool DeleteSelected();
     bool MoveUp();
     bool MoveDown();

@@ -41,11 +41,4 @@ std::vector<SocketAddress> ReadAdapterServerAddresses(const std::string& resolvC
     return servers;
 }
 
-std::vector<in_addr> ReadAdapterServers(const std::string& resolvConf, const std::string& stubResolvConf) {
-    std::vector<in_addr> out;
-    for (const SocketAddress& a : ReadAdapterServerAddresses(resolvConf, stubResolvConf))
-        if (a.Family() == AF_INET) out.push_back(reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_addr);
-    return out;
-}
-
 }  // namespace vexor

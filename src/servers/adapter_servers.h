@@ -1,6 +1,4 @@
 #pragma once
-#include <netinet/in.h>
-
 #include <string>
 #include <vector>
 
@@ -14,10 +12,5 @@ namespace vexor {
 std::vector<SocketAddress> ReadAdapterServerAddresses(
     const std::string& resolvConf = "/etc/resolv.conf",
     const std::string& stubResolvConf = "/run/systemd/resolve/resolv.conf");
-
-// The IPv4 ones among them, for the server list, which holds IPv4 servers only: the "nameserver" lines of resolvConf; where the only
-// one is the local stub 127.0.0.53, those of stubResolvConf instead. Missing files give none.
-std::vector<in_addr> ReadAdapterServers(const std::string& resolvConf = "/etc/resolv.conf",
-                                        const std::string& stubResolvConf = "/run/systemd/resolve/resolv.conf");
 
 }  // namespace vexor

@@ -24,10 +24,9 @@ struct CGetNameInfoThread::Shared {
     NameLookup lookup;
 };
 
-std::optional<std::string> SystemNameLookup(const sockaddr_in& address) {
-    char host[256];
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, nullptr, 0,
-                    NI_NAMEREQD) != 0)
+std::optional<std::string> SystemNameLookup(const SocketAddress& address) {
+    char host[NI_MAXHOST];
+    if (getnameinfo(address.Get(), address.length, host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0)
         return std::nullopt;
     return std::string(host);
 }

@@ -8,15 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "query/socket_address.h"
 #include "servers/server_entry.h"
 
 namespace vexor {
 
 // Looks up the host name of an address; nullopt when it has none. Injectable for tests.
-using NameLookup = std::function<std::optional<std::string>(const sockaddr_in&)>;
+using NameLookup = std::function<std::optional<std::string>(const SocketAddress&)>;
 
-// The system's reverse lookup: getnameinfo with NI_NAMEREQD.
-std::optional<std::string> SystemNameLookup(const sockaddr_in& address);
+// The system's reverse lookup of either family: getnameinfo with NI_NAMEREQD.
+std::optional<std::string> SystemNameLookup(const SocketAddress& address);
 
 // Looks up the rows' host names on a small pool of threads ("Resolving..." while a row's lookup
 // runs): at most `poolSize` lookups at once, the other rows wait in a queue, in the order they

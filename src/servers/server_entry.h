@@ -1,10 +1,10 @@
 #pragma once
-#include <netinet/in.h>
-
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "query/socket_address.h"
 
 namespace vexor {
 
@@ -13,10 +13,10 @@ namespace vexor {
 // the resolver then writes nothing.
 class ServerEntry {
 public:
-    ServerEntry(const sockaddr_in& address, int32_t fromAdapter) : fromAdapter(fromAdapter), address(address) {}
+    ServerEntry(const SocketAddress& address, int32_t fromAdapter) : fromAdapter(fromAdapter), address(address) {}
 
     const int32_t fromAdapter;  // 1 = the system's server, 0 = custom
-    const sockaddr_in address;
+    const SocketAddress address;  // IPv4 or IPv6 (with its zone), port 53
 
     // A complete copy of the name (at most 255 units), never a text being written.
     std::u16string Name() const;

@@ -4,7 +4,7 @@
 #include <map>
 #include <optional>
 
-#include "servers/ipv4_address.h"
+#include "servers/server_address.h"
 
 namespace vexor {
 
@@ -29,7 +29,7 @@ long ServerKeyIndex(const std::u16string& key) {
 
 ServerList::~ServerList() { Clear(); }
 
-int ServerList::AddServer(const sockaddr_in& address, int32_t fromAdapter) {
+int ServerList::AddServer(const SocketAddress& address, int32_t fromAdapter) {
     auto entry = std::make_shared<ServerEntry>(address, fromAdapter);
     rows_.push_back(ServerRow{entry, false});
     rowOf_[entry.get()] = static_cast<int>(rows_.size()) - 1;
@@ -45,8 +45,8 @@ void ServerList::Clear() {
     selectedFocused_ = false;
 }
 
-std::vector<in_addr> ReadCustomServers(const IniProfile& profile) {
-    std::vector<in_addr> out;
+std::vector<SocketAddress> ReadCustomServers(const IniProfile& profile) {
+    std::vector<SocketAddress> out;
     // One read of the section; only the "Server%d" keys below Count that the file really holds
     // are visited, so a huge Count costs nothing.
     const ProfileKeys keys = profile.ReadSection(kCustomServersSection);
@@ -64,26 +64,27 @@ std::vector<in_addr> ReadCustomServers(const IniProfile& profile) {
         if (index >= 0 && index < count) servers.emplace(index, &kv.second);
     }
     for (const auto& [index, value] : servers)
-        if (const std::optional<in_addr> address = ParseIPv4(*value)) out.push_back(*address);
+        if (std::optional<SocketAddress> address = ParseListServerAddress(*value)) out.push_back(*address);
     return out;
 }
 
-void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers) {
+void ServerList::LoadServers(const std::vector<SocketAddress>& adapterServers,
+                             const std::vector<SocketAddress>& customServers) {
     Clear();
     rows_.reserve(adapterServers.size() + customServers.size());
     rowOf_.reserve(adapterServers.size() + customServers.size());
-    for (const in_addr& a : adapterServers) SetChecked(AddServer(DnsServerAddress(a), 1), true);
-    for (const in_addr& a : customServers) SetChecked(AddServer(DnsServerAddress(a), 0), true);
+    for (const SocketAddress& a : adapterServers) SetChecked(AddServer(a, 1), true);
+    for (const SocketAddress& a : customServers) SetChecked(AddServer(a, 0), true);
 }
 
-void ServerList::LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile) {
+void ServerList::LoadServers(const std::vector<SocketAddress>& adapterServers, const IniProfile& profile) {
     LoadServers(adapterServers, ReadCustomServers(profile));
 }
 
-std::vector<in_addr> ServerList::CustomServers() const {
-    std::vector<in_addr> out;
+std::vector<SocketAddress> ServerList::CustomServers() const {
+    std::vector<SocketAddress> out;
     for (const ServerRow& row : rows_)
-        if (row.entry->fromAdapter == 0) out.push_back(row.entry->address.sin_addr);
+        if (row.entry->fromAdapter == 0) out.push_back(row.entry->address);
     return out;
 }
 
@@ -95,7 +96,7 @@ bool ServerList::SaveServers(IniProfile& profile) const {
         std::u16string key = u"Server";
         const std::string n = std::to_string(k++);
         key.append(n.begin(), n.end());
-        keys.emplace_back(std::move(key), ServerAddressText(row.entry->address));
+        keys.emplace_back(std::move(key), ListServerAddressText(row.entry->address));
     }
     const std::string count = std::to_string(k);
     keys.emplace_back(u"Count", std::u16string(count.begin(), count.end()));
@@ -159,7 +160,7 @@ void ServerList::Select(int index) {
 std::u16string ServerList::DisplayText(int index, int column) const {
     if (index < 0 || index >= Count()) return {};
     const ServerEntry& entry = *rows_[static_cast<size_t>(index)].entry;
-    if (column == 0) return ServerAddressText(entry.address);
+    if (column == 0) return ListServerAddressText(entry.address);
     if (column == 1) {
         std::u16string name = entry.Name();
         return name.empty() ? std::u16string(u"Unknow") : name;

@@ -34,16 +34,17 @@ public:
     explicit ServerList(StartResolver startResolver = {}) : startResolver_(std::move(startResolver)) {}
     ~ServerList();
 
-    int AddServer(const sockaddr_in& address, int32_t fromAdapter);
+    int AddServer(const SocketAddress& address, int32_t fromAdapter);
     void Clear();
     // The system's servers first, then the custom servers; every row ticked.
-    void LoadServers(const std::vector<in_addr>& adapterServers, const std::vector<in_addr>& customServers);
-    void LoadServers(const std::vector<in_addr>& adapterServers, const IniProfile& profile);
-    // Custom rows (ticked or not) as Server0.., then Count, in one write. False when the
+    void LoadServers(const std::vector<SocketAddress>& adapterServers, const std::vector<SocketAddress>& customServers);
+    void LoadServers(const std::vector<SocketAddress>& adapterServers, const IniProfile& profile);
+    // Custom rows (ticked or not) as Server0.. (dotted IPv4, or RFC 5952 IPv6 with its "%zone"),
+    // then Count, in one write. False when the
     // profile could not be written; it is then as it was.
     bool SaveServers(IniProfile& profile) const;
     // The custom rows' addresses in list order.
-    std::vector<in_addr> CustomServers() const;
+    std::vector<SocketAddress> CustomServers() const;
 
     bool DeleteSelected();
     bool MoveServerUp();
@@ -75,7 +76,8 @@ private:
 // The section and keys of the custom servers in the profile.
 inline constexpr char16_t kCustomServersSection[] = u"CUSTOM SERVERS";
 
-// The valid custom servers the profile lists, in key order (see ServerList::LoadServers).
-std::vector<in_addr> ReadCustomServers(const IniProfile& profile);
+// The valid custom servers the profile lists, in key order (see ServerList::LoadServers): the
+// values ParseListServerAddress reads; the others are skipped.
+std::vector<SocketAddress> ReadCustomServers(const IniProfile& profile);
 
 }  // namespace vexor

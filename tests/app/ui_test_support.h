@@ -31,7 +31,7 @@ public:
         o.resolvConf = file_.fileName().toStdString();
         o.stubResolvConf = o.resolvConf;
         // Server names are not looked up on the network in tests.
-        o.nameLookup = [](const sockaddr_in&) { return std::optional<std::string>(); };
+        o.nameLookup = [](const SocketAddress&) { return std::optional<std::string>(); };
         return o;
     }
 

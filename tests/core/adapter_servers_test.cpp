@@ -26,13 +26,9 @@ private:
     std::string path_;
 };
 
-std::vector<std::string> Texts(const std::vector<in_addr>& addresses) {
+std::vector<std::string> Texts(const std::vector<SocketAddress>& addresses) {
     std::vector<std::string> out;
-    for (const in_addr& a : addresses) {
-        char text[INET_ADDRSTRLEN];
-        inet_ntop(AF_INET, &a, text, sizeof text);
-        out.push_back(text);
-    }
+    for (const SocketAddress& a : addresses) out.push_back(ServerAddressText(a));
     return out;
 }
 
@@ -43,9 +39,9 @@ TEST(AdapterServers, NameserverLinesInOrder) {
     const Case cases[] = {
         {"# generated\nsearch example.org\nnameserver 192.0.2.2\nnameserver\t192.0.2.1\noptions edns0\n", "",
          {"192.0.2.2", "192.0.2.1"}},
-        // IPv6 servers and malformed lines are left out.
+        // Malformed lines are left out; an IPv6 server is kept in its place.
         {"nameserver 2001:db8::1\nnameserver 192.0.2.9\nnameserver\nnameserver 300.1.1.1\n#nameserver 192.0.2.7\n", "",
-         {"192.0.2.9"}},
+         {"2001:db8::1", "192.0.2.9"}},
         // The local stub alone: the servers behind it.
         {"nameserver 127.0.0.53\noptions edns0 trust-ad\n", "nameserver 198.51.100.1\nnameserver 198.51.100.2\n",
          {"198.51.100.1", "198.51.100.2"}},
@@ -57,7 +53,7 @@ TEST(AdapterServers, NameserverLinesInOrder) {
     };
     for (const Case& c : cases) {
         TempFile resolv(c.resolv), stub(c.stub);
-        EXPECT_EQ(Texts(ReadAdapterServers(resolv.path(), stub.path())), c.want) << c.resolv;
+        EXPECT_EQ(Texts(ReadAdapterServerAddresses(resolv.path(), stub.path())), c.want) << c.resolv;
     }
 }
 
@@ -83,9 +79,9 @@ TEST(AdapterServers, AddressesOfBothFamilies) {
 }
 
 TEST(AdapterServers, MissingFilesGiveNone) {
-    EXPECT_TRUE(ReadAdapterServers("/nonexistent/resolv.conf", "/nonexistent/stub").empty());
+    EXPECT_TRUE(ReadAdapterServerAddresses("/nonexistent/resolv.conf", "/nonexistent/stub").empty());
     TempFile resolv("nameserver 127.0.0.53\n");
-    EXPECT_EQ(Texts(ReadAdapterServers(resolv.path(), "/nonexistent/stub")), List{"127.0.0.53"});
+    EXPECT_EQ(Texts(ReadAdapterServerAddresses(resolv.path(), "/nonexistent/stub")), List{"127.0.0.53"});
 }
 
 }  // namespace

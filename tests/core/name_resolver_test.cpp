@@ -12,26 +12,31 @@
 #include "output/text_encoding.h"
 #include "servers/ipv4_address.h"
 #include "servers/name_resolver.h"
+#include "servers/server_address.h"
 #include "servers/server_list.h"
 
 namespace vexor {
 namespace {
 
+// The last byte of an IPv4 server's address.
+int LastByte(const SocketAddress& a) {
+    return reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(&a.storage)->sin_addr)[3];
+}
+
 // A lookup the test releases by hand; answers "host-<last byte>" or no name for .99.
 class Gate {
 public:
     NameLookup Lookup() {
-        return [this](const sockaddr_in& a) -> std::optional<std::string> {
+        return [this](const SocketAddress& a) -> std::optional<std::string> {
             std::unique_lock<std::mutex> lock(mutex_);
             ++waiting_;
-            looked_.push_back(reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr)[3]);
+            looked_.push_back(LastByte(a));
             peak_ = std::max(peak_, waiting_ - done_);
             changed_.notify_all();
             changed_.wait(lock, [this] { return open_; });
             ++done_;
-            const auto* b = reinterpret_cast<const unsigned char*>(&a.sin_addr.s_addr);
-            if (b[3] == 99) return std::nullopt;
-            return "host-" + std::to_string(b[3]);
+            if (LastByte(a) == 99) return std::nullopt;
+            return "host-" + std::to_string(LastByte(a));
         };
     }
     void WaitForWaiting(int n) {
@@ -166,6 +171,35 @@ TEST(NameResolver, QueuedRowsThatGoAwayCostNoLookupAndDrainDropsTheQueue) {
     EXPECT_EQ(drained->Threads(), 0);
     EXPECT_EQ(held.Looked(), (std::vector<int>{5}));
     EXPECT_EQ(Utf16ToUtf8(entries[1]->Name()), "");
+}
+
+// IPv6 rows are looked up like the others: the lookup gets the row's own address (port 53, the
+// zone as its scope) and its answer is the row's name.
+TEST(NameResolver, IPv6RowsGoToTheLookupWithTheirZone) {
+    struct Row { const char16_t* address; const char* name; };
+    const Row rows[] = {{u"2001:db8::53", "v6.vexor.test"}, {u"fe80::1%lo", "zoned.vexor.test"},
+                        {u"192.0.2.1", "v4.vexor.test"}, {u"2001:db8::99", nullptr}};
+    std::mutex mutex;
+    std::vector<std::string> looked;
+    const NameLookup lookup = [&](const SocketAddress& a) -> std::optional<std::string> {
+        std::lock_guard<std::mutex> lock(mutex);
+        looked.push_back(ServerAddressText(a) + " port " + std::to_string(SocketPort(a)));
+        for (const Row& row : rows) {
+            const std::optional<SocketAddress> own = ParseListServerAddress(row.address);
+            if (own && SameSocketAddress(*own, a) && row.name) return std::string(row.name);
+        }
+        return std::nullopt;
+    };
+    CGetNameInfoThread resolvers([](const std::shared_ptr<ServerEntry>&) {}, lookup, 1);
+    ServerList list([&](const std::shared_ptr<ServerEntry>& e) { resolvers.StartResolver(e); });
+    for (const Row& row : rows) list.AddServer(*ParseListServerAddress(row.address), 0);
+    resolvers.WaitIdle();
+    EXPECT_EQ(looked, (std::vector<std::string>{"2001:db8::53 port 53", "fe80::1%lo port 53", "192.0.2.1 port 53",
+                                                "2001:db8::99 port 53"}));
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.DisplayText(i, 0), rows[i].address);
+        EXPECT_EQ(Utf16ToUtf8(list.DisplayText(i, 1)), rows[i].name ? rows[i].name : "Unknow");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "output/text_encoding.h"
 #include "servers/ini_profile.h"
 #include "servers/ipv4_address.h"
+#include "servers/server_address.h"
 #include "servers/server_list.h"
 
 namespace vexor {
@@ -35,11 +36,8 @@ protected:
         for (int i = 0; i < list.Count(); ++i) out.push_back(Utf16ToUtf8(list.DisplayText(i, 0)));
         return out;
     }
-    static in_addr Addr(const char* text) {
-        in_addr a{};
-        inet_pton(AF_INET, text, &a);
-        return a;
-    }
+    // A list address of either family, port 53.
+    static SocketAddress Addr(const char* text) { return *ParseListServerAddress(Utf8ToUtf16(text)); }
     std::string dir_, path_;
 };
 
@@ -56,6 +54,13 @@ TEST_F(ProfileFile, LoadSkipsInvalidAndMissingKeysAndHonoursCount) {
         {"[CUSTOM SERVERS]\nCount=2000000000\nServer0=192.0.2.1\nServer01=192.0.2.2\n", {"192.0.2.1"}},
         {"[OTHER]\nCount=1\nServer0=192.0.2.1\n", {}},
         {"\x01\xff garbage [ ] = =\n[CUSTOM SERVERS\nCount=1\n", {}},
+        // IPv6 servers in any text form, shown in their shortest one; a zone names an interface.
+        {"[CUSTOM SERVERS]\nCount=6\nServer0=2001:DB8:0:0:0:0:0:53\nServer1=fe80::1%lo\nServer2=::1\n"
+         "Server3=::ffff:192.0.2.1\nServer4=2001:db8::1:0:0:1\nServer5=192.0.2.5\n",
+         {"2001:db8::53", "fe80::1%lo", "::1", "::ffff:192.0.2.1", "2001:db8::1:0:0:1", "192.0.2.5"}},
+        {"[CUSTOM SERVERS]\nCount=7\nServer0=fe80::1%nosuch0\nServer1=2001:db8::53%\nServer2=[::1]\n"
+         "Server3=2001:db8::g\nServer4=1:2:3:4:5:6:7:8:9\nServer5=::1%lo%lo\nServer6=2001:db8::7\n",
+         {"2001:db8::7"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -76,7 +81,7 @@ TEST_F(ProfileFile, SaveDeleteRefreshKeepsOldKeysAndOtherSections) {
     ServerList list;
     list.LoadServers({Addr("10.0.0.1")}, profile);
     for (const char* a : {"192.0.2.1", "192.0.2.2", "192.0.2.3"})
-        list.SetChecked(list.AddServer(DnsServerAddress(Addr(a)), 0), true);
+        list.SetChecked(list.AddServer(Addr(a), 0), true);
     ASSERT_TRUE(list.SaveServers(profile));
     list.Select(2);  // 192.0.2.2
     ASSERT_TRUE(list.DeleteSelected());
@@ -95,16 +100,35 @@ TEST_F(ProfileFile, InterleavedAndUncheckedCustomRowsAreSavedInListOrder) {
     IniProfile profile(path_);  // no file yet: the first write creates it
     ServerList list;
     list.LoadServers({Addr("10.0.0.1"), Addr("10.0.0.2")}, profile);
-    list.AddServer(DnsServerAddress(Addr("192.0.2.7")), 0);  // left unticked
+    list.AddServer(Addr("192.0.2.7"), 0);  // left unticked
     list.Select(2);
     ASSERT_TRUE(list.MoveServerUp());
     ASSERT_TRUE(list.MoveServerUp());
     EXPECT_EQ(Addresses(list), (Strings{"192.0.2.7", "10.0.0.1", "10.0.0.2"}));
-    list.AddServer(DnsServerAddress(Addr("192.0.2.8")), 0);
+    list.AddServer(Addr("192.0.2.8"), 0);
     ASSERT_TRUE(list.SaveServers(profile));
     list.LoadServers({Addr("10.0.0.1"), Addr("10.0.0.2")}, profile);
     EXPECT_EQ(Addresses(list), (Strings{"10.0.0.1", "10.0.0.2", "192.0.2.7", "192.0.2.8"}));
     for (int i = 0; i < list.Count(); ++i) EXPECT_TRUE(list.Row(i).checked);
+}
+
+// IPv6 rows are kept in the same keys as their shortest text with the zone, and come back as they were.
+TEST_F(ProfileFile, IPv6RowsRoundTripThroughTheProfile) {
+    IniProfile profile(path_);
+    ServerList list;
+    list.LoadServers({Addr("10.0.0.1"), Addr("2001:db8::1")}, profile);
+    for (const char* a : {"2001:0DB8:0000:0000:0000:0000:0000:0053", "192.0.2.1", "fe80::0:1%lo", "::1"})
+        list.AddServer(Addr(a), 0);
+    ASSERT_TRUE(list.SaveServers(profile));
+    EXPECT_EQ(Read(), "[CUSTOM SERVERS]\nServer0=2001:db8::53\nServer1=192.0.2.1\nServer2=fe80::1%lo\nServer3=::1\n"
+                      "Count=4\n");
+    const std::vector<SocketAddress> saved = list.CustomServers();
+    list.LoadServers({Addr("10.0.0.1"), Addr("2001:db8::1")}, profile);
+    EXPECT_EQ(Addresses(list), (Strings{"10.0.0.1", "2001:db8::1", "2001:db8::53", "192.0.2.1", "fe80::1%lo", "::1"}));
+    const std::vector<SocketAddress> loaded = list.CustomServers();
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(SameSocketAddress(loaded[i], saved[i])) << i;
+    EXPECT_EQ(list.Row(1).entry->fromAdapter, 1);
 }
 
 TEST_F(ProfileFile, ReadOnlyProfileLosesNothing) {
@@ -115,7 +139,7 @@ TEST_F(ProfileFile, ReadOnlyProfileLosesNothing) {
     IniProfile profile(path_);
     EXPECT_FALSE(profile.Writable());
     ServerList list;
-    list.AddServer(DnsServerAddress(Addr("192.0.2.5")), 0);
+    list.AddServer(Addr("192.0.2.5"), 0);
     EXPECT_FALSE(list.SaveServers(profile));
     EXPECT_EQ(Read(), original);
 }
