@@ -8,6 +8,10 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -25,6 +29,18 @@ const char* const kFixture = "127.0.0.77";
 const char* const kSilent1 = "127.0.0.91";
 const char* const kSilent2 = "127.0.0.92";
 const char* const kNobody = "127.0.0.93";  // nothing listens there
+
+// The fixture serves on ::1 too where loopback has IPv6.
+bool LoopbackHasIPv6() {
+    const int fd = socket(AF_INET6, SOCK_DGRAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_addr = in6addr_loopback;
+    const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
 
 }  // namespace
 
@@ -85,6 +101,20 @@ private slots:
         QCOMPARE(dialog_->outputList->model()->rowCount(), rows.size());
         QCOMPARE(dialog_->FirstLine(), 0);
         QCOMPARE(TopRow(), 0);
+    }
+
+    // A system server on ::1 is asked over IPv6 after a silent IPv4 one, and its answer is read.
+    void ipv6Server() {
+        if (!LoopbackHasIPv6()) QSKIP("no ::1 on this machine");
+        Open({kSilent1, QStringLiteral("::1")}, "1");
+        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog_->QueryRunning() && Caption() == "&Query", 10000);
+        const QStringList rows = test::RowTexts(dialog_->Log());
+        QCOMPARE(rows.value(1), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
+        QCOMPARE(rows.value(2), QStringLiteral("DNS request timed-out"));
+        QCOMPARE(rows.value(3), QStringLiteral("Sending query to ::1 (32 bytes)..."));
+        QVERIFY(rows.value(4).contains(QStringLiteral("bytes received in")));
+        QCOMPARE(rows.filter(QStringLiteral("192.0.2.80")).size(), 1);
     }
 
     // Without clearing, a second query appends its rows and its title row becomes the top row.

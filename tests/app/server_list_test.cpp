@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <net/if.h>
 
 #include <condition_variable>
 #include <functional>
@@ -44,7 +45,7 @@ struct LookupGate {
         return finished;
     }
     static NameLookup Lookup(const std::shared_ptr<LookupGate>& gate) {
-        return [gate](const sockaddr_in&) -> std::optional<std::string> {
+        return [gate](const SocketAddress&) -> std::optional<std::string> {
             std::unique_lock<std::mutex> lock(gate->mutex);
             gate->opened.wait(lock, [&] { return gate->open; });
             ++gate->finished;
@@ -211,6 +212,14 @@ private slots:
         // A leading 0 makes a group octal for the classic conversion, where 8 and 9 are no digits.
         QTest::newRow("08 in the first group") << "08.8.8.8";
         QTest::newRow("09 in the last group") << "1.2.3.09";
+        QTest::newRow("IPv6, a group too many") << "1:2:3:4:5:6:7:8:9";
+        QTest::newRow("IPv6, no hex digit") << "2001:db8::g";
+        QTest::newRow("IPv6 in brackets") << "[::1]";
+        QTest::newRow("IPv6, empty zone") << "::1%";
+        QTest::newRow("IPv6, no such interface") << "fe80::1%nosuch0";
+        QTest::newRow("IPv6, two zones") << "fe80::1%lo%lo";
+        QTest::newRow("IPv6 and a port") << "[2001:db8::53]:53";
+        QTest::newRow("a name") << "localhost";
     }
     void addressDialogRejectsAnInvalidAddress() {
         QFETCH(QString, text);
@@ -232,13 +241,30 @@ private slots:
 
     void addressDialogAccepts_data() {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("family");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("plain") << "192.168.0.1" << QByteArray("\xc0\xa8\x00\x01", 4);
-        QTest::newRow("octal group, as inet_addr reads it") << "010.0.0.1" << QByteArray("\x08\x00\x00\x01", 4);
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "192.168.0.1" << AF_INET << QByteArray("\xc0\xa8\x00\x01", 4) << "192.168.0.1";
+        QTest::newRow("octal group, as inet_addr reads it")
+            << "010.0.0.1" << AF_INET << QByteArray("\x08\x00\x00\x01", 4) << "8.0.0.1";
+        QTest::newRow("IPv6 loopback") << "::1" << AF_INET6 << QByteArray(15, '\0') + '\x01' << "::1";
+        QTest::newRow("IPv6 short") << "2001:db8::53" << AF_INET6
+                                    << QByteArray("\x20\x01\x0d\xb8", 4) + QByteArray(11, '\0') + '\x53'
+                                    << "2001:db8::53";
+        QTest::newRow("IPv6 full, upper case") << "2001:0DB8:0000:0000:0000:0000:0000:0053" << AF_INET6
+                                               << QByteArray("\x20\x01\x0d\xb8", 4) + QByteArray(11, '\0') + '\x53'
+                                               << "2001:db8::53";
+        QTest::newRow("IPv6 with a zone") << "fe80::1%lo" << AF_INET6
+                                          << QByteArray("\xfe\x80", 2) + QByteArray(13, '\0') + '\x01' << "fe80::1%lo";
+        QTest::newRow("IPv4 in IPv6") << "::ffff:192.0.2.1" << AF_INET6
+                                      << QByteArray(10, '\0') + QByteArray("\xff\xff\xc0\x00\x02\x01", 6)
+                                      << "::ffff:192.0.2.1";
     }
     void addressDialogAccepts() {
         QFETCH(QString, text);
+        QFETCH(int, family);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
         CDnsAddressDialog d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -246,10 +272,20 @@ private slots:
         QTest::keyClick(d.edit, Qt::Key_Return);
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QVERIFY(!d.isVisible());
-        QCOMPARE(d.address.sin_family, sa_family_t(AF_INET));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&d.address.sin_port), 2), QByteArray("\x00\x35", 2));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&d.address.sin_addr), 4), bytes);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(d.address.sin_zero), 8), QByteArray(8, '\0'));
+        QCOMPARE(d.address.Family(), family);
+        QCOMPARE(SocketPort(d.address), uint16_t(53));
+        QCOMPARE(QString::fromStdString(ServerAddressText(d.address)), shown);
+        if (family == AF_INET) {
+            const auto& v4 = *reinterpret_cast<const sockaddr_in*>(&d.address.storage);
+            QCOMPARE(d.address.length, socklen_t(sizeof v4));
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(&v4.sin_addr), 4), bytes);
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(v4.sin_zero), 8), QByteArray(8, '\0'));
+        } else {
+            const auto& v6 = *reinterpret_cast<const sockaddr_in6*>(&d.address.storage);
+            QCOMPARE(d.address.length, socklen_t(sizeof v6));
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(&v6.sin6_addr), 16), bytes);
+            QCOMPARE(v6.sin6_scope_id, shown.contains('%') ? if_nametoindex("lo") : 0u);
+        }
     }
 
     void addressDialogCancels_data() {
@@ -334,6 +370,28 @@ private slots:
 
     // Refresh saves the custom rows in list order (Count last, other keys kept), then reloads:
     // the system's servers first, every row ticked, nothing selected.
+    // The system's IPv6 servers (with their zone) and IPv6 servers added by hand are rows like the
+    // others: their names are looked up, the profile keeps the custom ones in their shortest text,
+    // and the next session finds them.
+    void ipv6ServersInTheList() {
+        gate_->answer = "ns1.vexor.test";
+        Open({QStringLiteral("2001:db8::1"), QStringLiteral("fe80::1%lo"), QStringLiteral("fe80::2%nosuch0"),
+              QStringLiteral("192.0.2.1"), QStringLiteral("[::1]")});
+        QCOMPARE(Addresses(), (QStringList{"2001:db8::1", "fe80::1%lo", "192.0.2.1"}));
+        AddThroughDialog(QStringLiteral("2001:0DB8:0:0:0:0:0:0053"));
+        AddThroughDialog(QStringLiteral("fe80::0:53%lo"));
+        QCOMPARE(Addresses(), (QStringList{"2001:db8::1", "fe80::1%lo", "192.0.2.1", "2001:db8::53", "fe80::53%lo"}));
+        for (int i = 0; i < Model()->rowCount(); ++i) QTRY_COMPARE(Text(i, 1), QStringLiteral("ns1.vexor.test"));
+        dialog_.reset();
+        QCOMPARE(FileLines(ProfilePath()).mid(0, 4),
+                 (QStringList{"[CUSTOM SERVERS]", "Server0=2001:db8::53", "Server1=fe80::53%lo", "Count=2"}));
+
+        Reopen();
+        QCOMPARE(Addresses(), (QStringList{"2001:db8::1", "fe80::1%lo", "192.0.2.1", "2001:db8::53", "fe80::53%lo"}));
+        QVERIFY(Model()->index(4, 0).data(CServerListModel::CustomRole).toBool());
+        QVERIFY(!Model()->index(1, 0).data(CServerListModel::CustomRole).toBool());
+    }
+
     void refreshSavesThenReloads() {
         WriteFile(ProfilePath(), "[Other]\r\nKeep=yes\r\n[CUSTOM SERVERS]\r\nServer0=198.51.100.1\r\n"
                                  "Server1=198.51.100.2\r\nServer2=198.51.100.3\r\nCount=3\r\n");
