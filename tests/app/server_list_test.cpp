@@ -390,6 +390,8 @@ private slots:
         QCOMPARE(Addresses(), (QStringList{"2001:db8::1", "fe80::1%lo", "192.0.2.1", "2001:db8::53", "fe80::53%lo"}));
         QVERIFY(Model()->index(4, 0).data(CServerListModel::CustomRole).toBool());
         QVERIFY(!Model()->index(1, 0).data(CServerListModel::CustomRole).toBool());
+        // The address column was fitted to the longest address.
+        QVERIFY(dialog_->serverList->columnWidth(0) > dialog_->serverList->fontMetrics().horizontalAdvance("fe80::53%lo"));
     }
 
     void refreshSavesThenReloads() {
