@@ -1,6 +1,6 @@
-// The desktop program's speed: start-up, query to rows in the view, a long log, a long server
-// list. Runs offscreen.
-//   ui_bench [--server ADDRESS] [--only startup|query|append|servers]
+// The desktop program's speed: start-up, query to rows in the view, a long log, copying and saving
+// it, a long server list. Runs offscreen.
+//   ui_bench [--server ADDRESS] [--only startup|query|append|copy|servers]
 #include <QApplication>
 
 #include <cstdio>
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--only") == 0) {
             only = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: ui_bench [--server ADDRESS] [--only startup|query|append|servers]\n");
+            std::fprintf(stderr, "usage: ui_bench [--server ADDRESS] [--only startup|query|append|copy|servers]\n");
             return 2;
         }
     }
@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (wanted("query")) Print(MeasureQueryToView(server, 50));
     if (wanted("append")) Print(MeasureAppendRows(100000));
+    if (wanted("copy"))
+        for (const UiFigure& figure : MeasureCopyAndSave(100000, 5)) Print(figure);
     if (wanted("servers"))
         for (const UiFigure& figure : MeasureLongServerList(argv[0], kLongListChild, 10000)) Print(figure);
     return 0;

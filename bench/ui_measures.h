@@ -17,6 +17,11 @@ UiFigure MeasureQueryToView(const char* server, int runs);
 // then the last page painted; and the heap the rows hold beyond their text.
 UiFigure MeasureAppendRows(int rows);
 
+// The output list filled with `rows` rows of real reports: all selected and copied to the
+// clipboard by the Copy command, and the whole log saved to a file until the save is reported;
+// the median of `runs` of each.
+std::vector<UiFigure> MeasureCopyAndSave(int rows, int runs);
+
 // The program's start-up until its window is first painted: this executable started again with
 // `childFlag`, which runs the program as its main() does and ends once the window has painted.
 UiFigure MeasureStartup(const char* self, const char* childFlag, int runs);
