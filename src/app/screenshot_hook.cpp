@@ -1,18 +1,58 @@
 #include "app/screenshot_hook.h"
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "app/dump_list_ctrl.h"
+#include "app/output_model.h"
 
 namespace vexor::app {
 
 namespace {
 
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name)); }
+
+// The window fills the screen's free area, a few report rows are selected and the list's context
+// menu is open over them; then the whole screen is saved, since the menu is a window of its own.
+void SaveMaximisedWithMenu(CMainDialog& dialog, const QString& path) {
+    dialog.showMaximized();
+    QTimer::singleShot(300, &dialog, [&dialog, path] {
+        // Without a window manager nobody acts on the request: take the free area ourselves.
+        const QRect area = dialog.screen()->availableGeometry();
+        if (dialog.frameGeometry() != area) dialog.setGeometry(area);
+        QTimer::singleShot(300, &dialog, [&dialog, path] {
+            CDumpListCtrl* list = dialog.outputList;
+            list->Flush();
+            // A few rows from the first report's answer.
+            const int rows = list->OutputModel()->rowCount();
+            const int from = std::min(14, std::max(rows - 4, 0)), to = std::min(from + 2, rows - 1);
+            if (to >= from && rows > 0) {
+                list->selectionModel()->select(QItemSelection(list->OutputModel()->index(from, 0),
+                                                              list->OutputModel()->index(to, 0)),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            }
+            list->setFocus();
+            QMenu* menu = list->CreateContextMenu();
+            const QRect row = list->visualRect(list->OutputModel()->index(to, 0));
+            menu->popup(list->viewport()->mapToGlobal(QPoint(row.left() + 600, row.center().y())));
+            QTimer::singleShot(500, &dialog, [&dialog, path, menu] {
+                dialog.screen()->grabWindow(0).save(path, "PNG");
+                menu->close();
+                menu->deleteLater();
+                dialog.reject();
+            });
+        });
+    });
+}
 
 }  // namespace
 
@@ -25,6 +65,10 @@ MainDialogOptions ScreenshotDialogOptions() {
         // The picture's servers are the test server on loopback: its name is known, and asking
         // the system for it would send a query off the machine.
         options.nameLookup = [](const SocketAddress&) { return std::optional<std::string>("ns1.vexor.test"); };
+        // A profile of the picture's own: the window opens at its first size whatever the user's
+        // profile remembers, and the picture's maximised size is not remembered for the user.
+        const QString profile = Env("VEXOR_SCREENSHOT_PROFILE");
+        if (!profile.isEmpty()) options.profilePath = profile.toStdString();
     }
     return options;
 }
@@ -37,7 +81,13 @@ void InstallScreenshotHook(CMainDialog& dialog) {
     QString types = Env("VEXOR_SCREENSHOT_TYPES");
     if (types.isEmpty()) types = QStringLiteral("1");
 
-    QObject::connect(&dialog, &CMainDialog::queryFinished, &dialog, [&dialog, path] {
+    const bool withMenu = !Env("VEXOR_SCREENSHOT_MENU").isEmpty();
+
+    QObject::connect(&dialog, &CMainDialog::queryFinished, &dialog, [&dialog, path, withMenu] {
+        if (withMenu) {
+            SaveMaximisedWithMenu(dialog, path);
+            return;
+        }
         // Let the last rows paint before the picture is taken.
         QTimer::singleShot(300, &dialog, [&dialog, path] {
             dialog.grab().save(path, "PNG");

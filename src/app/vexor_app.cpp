@@ -17,7 +17,7 @@ bool CVexorApp::InitInstance() {
     profileName_ = QString::fromStdString(ResolveProfilePath(executable));
 
     MainDialogOptions options = ScreenshotDialogOptions();
-    options.profilePath = profileName_.toStdString();
+    if (options.profilePath.empty()) options.profilePath = profileName_.toStdString();
     CMainDialog dialog(options);
     mainWnd_ = &dialog;
     connect(&dialog, &CMainDialog::appAboutRequested, this, &CVexorApp::OnAppAbout);
