@@ -83,31 +83,12 @@ app::MainDialogOptions Options(const QString& folder) {
     return options;
 }
 
-// Ends the process once the main window has painted.
-class FirstPaintExit : public QObject {
-public:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (!seen_ && event->type() == QEvent::Paint) {
-            auto* widget = qobject_cast<QWidget*>(object);
-            if (widget != nullptr && qobject_cast<app::CMainDialog*>(widget->window()) != nullptr) {
-                seen_ = true;
-                QTimer::singleShot(0, [] { std::_Exit(0); });
-            }
-        }
-        return false;
-    }
-
-private:
-    bool seen_ = false;
-};
-
 }  // namespace
 
 int RunLongListStartupChild(int argc, char** argv) {
     if (argc < 3) return 2;
     QApplication qapp(argc, argv);
-    FirstPaintExit watcher;
-    qapp.installEventFilter(&watcher);
+    ExitAfterFirstPaint(qapp);
     app::CMainDialog dialog(Options(QString::fromLocal8Bit(argv[2])));
     dialog.exec();
     return 1;  // closed without ever painting

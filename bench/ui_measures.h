@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+class QApplication;
+
 namespace vexor::bench {
 
 // One figure of the desktop program against its goal, printed as one line.
@@ -27,6 +29,8 @@ std::vector<UiFigure> MeasureCopyAndSave(int rows, int runs);
 UiFigure MeasureStartup(const char* self, const char* childFlag, int runs);
 // The child's side of MeasureStartup.
 int RunStartupChild(int argc, char** argv);
+// Ends the process once the main window has painted (and that repaint is flushed).
+void ExitAfterFirstPaint(QApplication& qapp);
 
 // Wall time of one run of a program (argv given), in ms; negative when it failed.
 double SpawnAndWait(const std::vector<std::string>& argv);

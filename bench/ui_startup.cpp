@@ -44,6 +44,11 @@ private:
 
 }  // namespace
 
+void ExitAfterFirstPaint(QApplication& qapp) {
+    static FirstPaintWatcher watcher;
+    qapp.installEventFilter(&watcher);
+}
+
 double SpawnAndWait(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -64,8 +69,7 @@ int RunStartupChild(int argc, char** argv) {
     // system's own servers and resolver are never asked.
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(app::ApplicationTitle());
-    FirstPaintWatcher watcher;
-    qapp.installEventFilter(&watcher);
+    ExitAfterFirstPaint(qapp);
     QTemporaryDir folder;
     QFile resolv(folder.filePath(QStringLiteral("resolv.conf")));
     if (!folder.isValid() || !resolv.open(QIODevice::WriteOnly) || resolv.write("nameserver 127.0.0.77\n") <= 0) return 1;
