@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QRegularExpressionValidator>
@@ -33,6 +34,9 @@
 namespace vexor::app {
 
 namespace {
+
+// Room kept around a control scrolled into view, for its focus frame and a little context.
+constexpr int kFocusMargin = 12;
 
 template <typename W>
 W* Place(W* widget, const DialogBaseUnits& units, int id, int x, int y, int w, int h) {
@@ -119,34 +123,47 @@ void CMainDialog::CreateControls() {
     anchors_ = std::make_unique<CAnchorLayout>(MapDialogRect(u, 0, 0, 585, 365).size());
     resize(anchors_->Base());
 
-    serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), this), u, -1, 7, 7, 45, 8);
-    serverList = Place(new CServerListView(this), u, IdServerList, 7, 19, 143, 75);
-    addButton = Place(ImageButton(this, ":/button_add.png", QStringLiteral("Add New Server")), u, IdAddButton, 87, 7, 15, 12);
-    deleteButton = Place(ImageButton(this, ":/button_delete.png", QStringLiteral("Delete Server")), u, IdDeleteButton, 103, 7, 15, 12);
-    upButton = Place(ImageButton(this, ":/button_up.png", QStringLiteral("Move Up")), u, IdUpButton, 119, 7, 15, 12);
-    downButton = Place(ImageButton(this, ":/button_down.png", QStringLiteral("Move Down")), u, IdDownButton, 135, 7, 15, 12);
-    refreshButton = Place(PushButton(this, QStringLiteral("&Refresh")), u, IdRefreshButton, 7, 97, 50, 14);
-    timeoutLabel = Place(new QLabel(QStringLiteral("Time&out: (sec)"), this), u, -1, 69, 100, 47, 8);
-    timeoutEdit = Place(new QLineEdit(this), u, IdTimeoutEdit, 119, 97, 20, 14);
-    timeoutSpin = Place(new CUpDownCtrl(timeoutEdit, 0, 99, this), u, IdTimeoutSpin, 139, 97, 11, 14);
-    recursionCheck = Place(new CLeftTextCheckBox(QStringLiteral("Desire Recursion:"), this), u, IdRecursionCheck, 7, 118, 143, 10);
-    reverseLabel = Place(new QLabel(QStringLiteral("Reverse Lookup:"), this), u, -1, 7, 138, 55, 8);
-    reverseCombo = Place(new QComboBox(this), u, IdReverseCombo, 66, 136, 84, 56);
-    typesLabel = Place(new QLabel(QStringLiteral("Query &Types:"), this), u, -1, 7, 155, 143, 8);
-    typeList = Place(new QTreeWidget(this), u, IdTypeList, 7, 167, 144, 158);
-    uncheckAllButton = Place(PushButton(this, QStringLiteral("&Uncheck All")), u, IdUncheckAllButton, 7, 330, 50, 14);
-    nameLabel = Place(new QLabel(QStringLiteral("&Domain Name/IP Address:"), this), u, -1, 160, 7, 94, 8);
-    nameEdit = Place(new QLineEdit(this), u, IdNameEdit, 160, 18, 364, 14);
-    queryButton = Place(PushButton(this, QStringLiteral("&Query")), u, IdQueryButton, 528, 18, 50, 14);
-    outputList = Place(new CDumpListCtrl(*log_, this), u, IdOutputList, 160, 36, 418, 290);
-    clearOutputCheck = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), this), u, IdClearOutputCheck, 160, 334, 141, 10);
-    onePerTypeCheck = Place(new QCheckBox(QStringLiteral("One query &per type"), this), u, IdOnePerTypeCheck, 305, 334, 100, 10);
+    // The controls sit on a page at least the template's size. A window that the screen keeps
+    // smaller than that scrolls the page instead of squeezing the controls onto each other.
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    scroll_->setWidgetResizable(true);
+    scroll_->setGeometry(rect());
+    auto* page = new QWidget;
+    page->setMinimumSize(anchors_->Base());
+    page->resize(anchors_->Base());
+    scroll_->setWidget(page);
+    page->installEventFilter(this);
+
+    serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), page), u, -1, 7, 7, 45, 8);
+    serverList = Place(new CServerListView(page), u, IdServerList, 7, 19, 143, 75);
+    addButton = Place(ImageButton(page, ":/button_add.png", QStringLiteral("Add New Server")), u, IdAddButton, 87, 7, 15, 12);
+    deleteButton = Place(ImageButton(page, ":/button_delete.png", QStringLiteral("Delete Server")), u, IdDeleteButton, 103, 7, 15, 12);
+    upButton = Place(ImageButton(page, ":/button_up.png", QStringLiteral("Move Up")), u, IdUpButton, 119, 7, 15, 12);
+    downButton = Place(ImageButton(page, ":/button_down.png", QStringLiteral("Move Down")), u, IdDownButton, 135, 7, 15, 12);
+    refreshButton = Place(PushButton(page, QStringLiteral("&Refresh")), u, IdRefreshButton, 7, 97, 50, 14);
+    timeoutLabel = Place(new QLabel(QStringLiteral("Time&out: (sec)"), page), u, -1, 69, 100, 47, 8);
+    timeoutEdit = Place(new QLineEdit(page), u, IdTimeoutEdit, 119, 97, 20, 14);
+    timeoutSpin = Place(new CUpDownCtrl(timeoutEdit, 0, 99, page), u, IdTimeoutSpin, 139, 97, 11, 14);
+    recursionCheck = Place(new CLeftTextCheckBox(QStringLiteral("Desire Recursion:"), page), u, IdRecursionCheck, 7, 118, 143, 10);
+    reverseLabel = Place(new QLabel(QStringLiteral("Reverse Lookup:"), page), u, -1, 7, 138, 55, 8);
+    reverseCombo = Place(new QComboBox(page), u, IdReverseCombo, 66, 136, 84, 56);
+    typesLabel = Place(new QLabel(QStringLiteral("Query &Types:"), page), u, -1, 7, 155, 143, 8);
+    typeList = Place(new QTreeWidget(page), u, IdTypeList, 7, 167, 144, 158);
+    uncheckAllButton = Place(PushButton(page, QStringLiteral("&Uncheck All")), u, IdUncheckAllButton, 7, 330, 50, 14);
+    nameLabel = Place(new QLabel(QStringLiteral("&Domain Name/IP Address:"), page), u, -1, 160, 7, 94, 8);
+    nameEdit = Place(new QLineEdit(page), u, IdNameEdit, 160, 18, 364, 14);
+    queryButton = Place(PushButton(page, QStringLiteral("&Query")), u, IdQueryButton, 528, 18, 50, 14);
+    outputList = Place(new CDumpListCtrl(*log_, page), u, IdOutputList, 160, 36, 418, 290);
+    clearOutputCheck = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), page), u, IdClearOutputCheck, 160, 334, 141, 10);
+    onePerTypeCheck = Place(new QCheckBox(QStringLiteral("One query &per type"), page), u, IdOnePerTypeCheck, 305, 334, 100, 10);
     // The transport options: a row of their own under the other option boxes.
-    tcpRetryCheck = Place(new QCheckBox(QStringLiteral("Retry over TCP &when truncated"), this), u, IdTcpRetryCheck, 160, 349, 141, 10);
-    ednsCheck = Place(new QCheckBox(QStringLiteral("&EDNS (1232-byte replies, DNSSEC records)"), this), u, IdEdnsCheck, 305, 349, 170, 10);
-    aboutButton = Place(PushButton(this, QStringLiteral("&About...")), u, IdAboutButton, 475, 330, 50, 14);
-    closeButton = Place(PushButton(this, QStringLiteral("&Close")), u, IdCloseButton, 528, 330, 50, 14);
-    auto* separator = Place(new QFrame(this), u, -1, 155, 7, 1, 351);
+    tcpRetryCheck = Place(new QCheckBox(QStringLiteral("Retry over TCP &when truncated"), page), u, IdTcpRetryCheck, 160, 349, 141, 10);
+    ednsCheck = Place(new QCheckBox(QStringLiteral("&EDNS (1232-byte replies, DNSSEC records)"), page), u, IdEdnsCheck, 305, 349, 170, 10);
+    aboutButton = Place(PushButton(page, QStringLiteral("&About...")), u, IdAboutButton, 475, 330, 50, 14);
+    closeButton = Place(PushButton(page, QStringLiteral("&Close")), u, IdCloseButton, 528, 330, 50, 14);
+    auto* separator = Place(new QFrame(page), u, -1, 155, 7, 1, 351);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     separator->setFixedWidth(2);
     queryButton->setDefault(true);
@@ -176,6 +193,8 @@ void CMainDialog::CreateControls() {
                               uncheckAllButton, nameEdit,   queryButton,  outputList, clearOutputCheck,
                               onePerTypeCheck, tcpRetryCheck, ednsCheck, aboutButton, closeButton};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    // A control reached from the keyboard scrolls into view.
+    for (QWidget* w : order) w->installEventFilter(this);
 
     // A larger window gives its extra width to the name box and the output list, its extra
     // height to the output list and the type list; the settings column keeps its width.
@@ -352,7 +371,18 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
 
 void CMainDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (anchors_) anchors_->Apply(size());
+    if (scroll_) scroll_->setGeometry(rect());
+}
+
+bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->widget() && event->type() == QEvent::Resize) {
+        anchors_->Apply(scroll_->widget()->size());
+    } else if (event->type() == QEvent::FocusIn && scroll_) {
+        // Not on a click: the page must not move under the mouse.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+            scroll_->ensureWidgetVisible(static_cast<QWidget*>(watched), kFocusMargin, kFocusMargin);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CMainDialog::RestoreWindowSize() {
@@ -372,7 +402,6 @@ void CMainDialog::RestoreWindowSize() {
     const WindowFit fit = FitWindow(anchors_->Base(), remembered, available);
     setMinimumSize(fit.minimum);
     resize(fit.size);
-    anchors_->Apply(size());
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

@@ -16,6 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QTreeWidget;
 
 namespace vexor::app {
@@ -96,6 +97,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Lays the page out at its size; scrolls a control that gets the keyboard focus into view.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -122,6 +125,8 @@ private:
     int firstLine_ = -1;
     std::unique_ptr<QueryCommand> queryCommand_;
     std::unique_ptr<CAnchorLayout> anchors_;
+    // Holds the page with the controls; scrolls only while the window is smaller than the page.
+    QScrollArea* scroll_ = nullptr;
     bool showsAbort_ = false;
 };
 

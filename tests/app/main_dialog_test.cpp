@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -178,7 +179,7 @@ private slots:
             seen << w;
             do {
                 w = w->nextInFocusChain();
-            } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->parentWidget() != dialog_.get());
+            } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->parentWidget() != dialog_->serverList->parentWidget());
         }
         QCOMPARE(seen, expected);
         QCOMPARE(dialog_->timeoutSpin->UpArrow()->focusPolicy(), Qt::NoFocus);
@@ -480,6 +481,67 @@ private slots:
         const WindowFit fit = FitWindow(QSize(1000, 650), remembered, available);
         QCOMPARE(fit.minimum, minimum);
         QCOMPARE(fit.size, size);
+    }
+
+    // On a screen smaller than the template the window is smaller than its layout (FitWindow
+    // lets the minimum shrink to the screen): nothing may overlap or be cut, a scroll bar shows
+    // in each direction the window is short of, and Tab brings Query and Close into view.
+    void smallerThanTemplate_data() {
+        QTest::addColumn<QSizeF>("fraction");  // of the template's size
+        QTest::newRow("template size") << QSizeF(1, 1);
+        QTest::newRow("a little smaller") << QSizeF(0.9, 0.9);
+        QTest::newRow("half width") << QSizeF(0.5, 1);
+        QTest::newRow("half height") << QSizeF(1, 0.5);
+        QTest::newRow("half both") << QSizeF(0.5, 0.5);
+    }
+    void smallerThanTemplate() {
+        QFETCH(QSizeF, fraction);
+        const QSize base = dialog_->size();
+        const QSize small(qRound(base.width() * fraction.width()), qRound(base.height() * fraction.height()));
+        dialog_->setMinimumSize(small);
+        dialog_->resize(small);
+        QTRY_COMPARE(dialog_->size(), small);
+
+        QWidget* page = dialog_->serverList->parentWidget();
+        QList<QWidget*> controls;
+        for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible()) controls << w;
+        auto name = [](const QWidget* w) {
+            const auto* b = qobject_cast<const QAbstractButton*>(w);
+            const auto* l = qobject_cast<const QLabel*>(w);
+            return (b ? b->text() : l ? l->text() : QString()) + u' ' + w->objectName() + u' ' + QString::fromLatin1(w->metaObject()->className());
+        };
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            QWidget* a = controls[i];
+            QVERIFY2(page->rect().contains(a->geometry()), qPrintable(name(a) + " is cut"));
+            if (auto* b = qobject_cast<QAbstractButton*>(a); b && !b->text().isEmpty())
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(name(b) + " is narrower than its caption"));
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!a->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(name(a) + " overlaps " + name(controls[j])));
+        }
+
+        // The mouse reaches the rest through a scroll bar in each direction the window is short
+        // of (the other bar may follow, for the room the first one takes); none at full size.
+        auto scrollBars = [&] {
+            QList<Qt::Orientation> shown;
+            for (QScrollBar* bar : dialog_->findChildren<QScrollBar*>())
+                if (bar->isVisible() && !page->isAncestorOf(bar)) shown << bar->orientation();
+            return shown;
+        };
+        if (small.width() < base.width()) QTRY_VERIFY(scrollBars().contains(Qt::Horizontal));
+        if (small.height() < base.height()) QTRY_VERIFY(scrollBars().contains(Qt::Vertical));
+        if (small == base) QVERIFY(scrollBars().isEmpty());
+
+        // The keyboard reaches Query and Close, and each shows whole.
+        dialog_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        for (QWidget* target : {static_cast<QWidget*>(dialog_->queryButton), static_cast<QWidget*>(dialog_->closeButton)}) {
+            for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), target);
+            QCOMPARE(target->visibleRegion().boundingRect(), target->rect());
+        }
     }
 
     // The size is kept in the profile's own [WINDOW] section; the rest of the file stays.
