@@ -102,8 +102,9 @@ void InstallScreenshotHook(CMainDialog& dialog) {
                 if (row->data(0, Qt::UserRole).toUInt() == code.trimmed().toUInt()) row->setCheckState(0, Qt::Checked);
             }
         }
-        // Servers commonly refuse a message with several questions: ask one type at a time.
-        dialog.onePerTypeCheck->setChecked(types.count(u',') > 0);
+        // Servers commonly refuse a message with several questions: ask one type at a time. With
+        // one type the option stays as the profile has it.
+        if (types.count(u',') > 0) dialog.onePerTypeCheck->setChecked(true);
         dialog.queryButton->click();
     });
 }
