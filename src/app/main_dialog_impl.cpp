@@ -216,6 +216,8 @@ int CMainDialogImpl::AddQueryType(int group, uint16_t code, const char16_t* desc
     row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
     row->setCheckState(0, Qt::Unchecked);
     row->setData(0, Qt::UserRole, static_cast<uint>(code));
+    // The column is narrower than the longer descriptions, and the settings column keeps its width.
+    if (description && *description) row->setToolTip(1, FromUtf16(description));
     groupItem->addChild(row);
     int before = 0;
     for (int g = 0; g < groupIndex; ++g) before += list->topLevelItem(g)->childCount();

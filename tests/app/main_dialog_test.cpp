@@ -247,6 +247,24 @@ private slots:
         }
     }
 
+    // The settings column keeps its width, so a description cut by its column (at any window
+    // size) is read whole in its tool tip.
+    void typeDescriptionsCanBeRead() {
+        QTreeWidget* list = dialog_->typeList;
+        dialog_->resize(dialog_->size() + QSize(400, 300));
+        QTRY_COMPARE(dialog_->size(), dialog_->minimumSize() + QSize(400, 300));
+        const QFontMetrics metrics(list->font());
+        bool anyCut = false;
+        for (int i = 0; i < dialog_->impl.TypeRowCount(); ++i) {
+            const QTreeWidgetItem* row = dialog_->impl.TypeRow(i);
+            const QString text = row->text(1);
+            if (text.isEmpty() || metrics.horizontalAdvance(text) + 8 <= list->columnWidth(1)) continue;
+            anyCut = true;
+            QCOMPARE(row->toolTip(1), text);
+        }
+        QVERIFY2(anyCut, "no description is cut: the check shows nothing");
+    }
+
     void uncheckAll() {
         for (int row : {0, 6, 7, 59}) dialog_->impl.TypeRow(row)->setCheckState(0, Qt::Checked);
         dialog_->reverseCombo->setCurrentIndex(1);
