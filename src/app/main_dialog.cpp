@@ -378,8 +378,10 @@ bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
     if (scroll_ && watched == scroll_->widget() && event->type() == QEvent::Resize) {
         anchors_->Apply(scroll_->widget()->size());
     } else if (event->type() == QEvent::FocusIn && scroll_) {
-        // Not on a click: the page must not move under the mouse.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason)
+        // Only where the focus moved to the control: on a click the page must not move under the
+        // mouse, nor jump back when the window or a popup hands the focus back to where it was.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             scroll_->ensureWidgetVisible(static_cast<QWidget*>(watched), kFocusMargin, kFocusMargin);
     }
     return QDialog::eventFilter(watched, event);

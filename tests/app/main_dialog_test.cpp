@@ -503,7 +503,8 @@ private slots:
 
     // On a screen smaller than the template the window is smaller than its layout (FitWindow
     // lets the minimum shrink to the screen): nothing may overlap or be cut, a scroll bar shows
-    // in each direction the window is short of, and Tab brings Query and Close into view.
+    // in each direction the window is short of, and Tab brings Query and Close into view (an Alt
+    // key its control).
     void smallerThanTemplate_data() {
         QTest::addColumn<QSizeF>("fraction");  // of the template's size
         QTest::newRow("template size") << QSizeF(1, 1);
@@ -560,6 +561,12 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), target);
             QCOMPARE(target->visibleRegion().boundingRect(), target->rect());
         }
+        // So does a label's Alt key, from the far corner.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), dialog_->nameEdit);
+        // Where the typing goes is in view.
+        const QRect cursor = dialog_->nameEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY(dialog_->nameEdit->visibleRegion().contains(cursor.center()));
     }
 
     // The size is kept in the profile's own [WINDOW] section; the rest of the file stays.
