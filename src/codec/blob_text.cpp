@@ -3,6 +3,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace vexor {
 
 namespace {
@@ -46,8 +50,53 @@ size_t BytesPerLine(BlobEncoding encoding) {
     return kBlobLineChars;
 }
 
+#if defined(__x86_64__)
+// Twenty-four bytes to thirty-two characters per step (the shuffle-and-multiply method of Muła
+// and Lemire): keys and signatures are most of the text of a signed answer. Reads only the 24
+// bytes it encodes.
+__attribute__((target("avx2"))) size_t WriteBase64Avx2(char16_t*& p, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    // Each 32-bit lane gets the three bytes of one group as b1 b0 b2 b1; the upper half reads
+    // from 8 bytes on, so its groups sit 4 bytes further in.
+    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                                            5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14);
+    const __m256i shifts = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                            '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
+                                            'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                            '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+    for (; i + 24 <= n; i += 24) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 8));
+        const __m256i in = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
+        // The four 6-bit values of each group, one per byte.
+        const __m256i a = _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00)),
+                                             _mm256_set1_epi32(0x04000040));
+        const __m256i c = _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0)),
+                                             _mm256_set1_epi32(0x01000010));
+        const __m256i values = _mm256_or_si256(a, c);
+        // Value to alphabet: an offset chosen by the value's range, through a 16-entry table.
+        __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+        const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
+        range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+        const __m256i text = _mm256_add_epi8(values, _mm256_shuffle_epi8(shifts, range));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(text)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(text, 1)));
+        p += 32;
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 char16_t* WriteBase64(char16_t* p, const uint8_t* b, size_t n) {
     size_t i = 0;
+#if defined(__x86_64__)
+    if (n >= 24 && HasAvx2()) i = WriteBase64Avx2(p, b, n);
+#endif
     for (; i + 3 <= n; i += 3) {
         const uint32_t v = static_cast<uint32_t>(b[i]) << 16 | static_cast<uint32_t>(b[i + 1]) << 8 | b[i + 2];
         std::memcpy(p, &kBase64Pairs[v >> 12], sizeof(CharPair));

@@ -23,14 +23,17 @@ using IdnText = std::unique_ptr<char, IdnFree>;
 
 constexpr int kLookupFlags = IDN2_NONTRANSITIONAL;
 
-bool HasALabel(std::string_view name) {
+// Whether a label of the name starts with "xn--" (any case) and has more after it. Looked at
+// before anything else: almost no received name has one, and the rest of the work is not cheap.
+bool HasALabel(std::u16string_view name) {
     size_t start = 0;
-    while (start <= name.size()) {
-        const std::string_view label = name.substr(start, name.find('.', start) - start);
-        if (label.size() > 4 && (label[0] | 0x20) == 'x' && (label[1] | 0x20) == 'n' && label[2] == '-' &&
-            label[3] == '-')
+    while (start + 4 < name.size()) {
+        if ((name[start] | 0x20) == u'x' && (name[start + 1] | 0x20) == u'n' && name[start + 2] == u'-' &&
+            name[start + 3] == u'-' && name[start + 4] != u'.')
             return true;
-        start += label.size() + 1;
+        const size_t dot = name.find(u'.', start);
+        if (dot == std::u16string_view::npos) break;
+        start = dot + 1;
     }
     return false;
 }
@@ -59,7 +62,7 @@ AsciiName ToAsciiName(std::u16string_view typed) {
 void AppendUnicodeForm(std::u16string& out, std::u16string_view name) {
     // Received names are at most 255 characters; only plain host-name characters are looked at,
     // so what is shown in brackets is a name the library could also have built from Unicode.
-    if (name.size() < 5 || name.size() > 255) return;
+    if (name.size() < 5 || name.size() > 255 || !HasALabel(name)) return;
     std::string ascii;
     ascii.reserve(name.size());
     for (char16_t c : name) {
@@ -68,7 +71,6 @@ void AppendUnicodeForm(std::u16string& out, std::u16string_view name) {
         if (!plain) return;
         ascii.push_back(static_cast<char>(c));
     }
-    if (!HasALabel(ascii)) return;
 
     char* decodedOut = nullptr;
     if (idn2_to_unicode_8z8z(ascii.c_str(), &decodedOut, 0) != IDN2_OK) {

@@ -76,8 +76,23 @@ size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char1
     return n;
 }
 
+// Bytes that stand for themselves, one table per kind: names and strings are mostly such bytes,
+// and a table costs one load where the tests cost five branches.
+struct PlainBytes {
+    bool label[256];
+    bool text[256];
+};
+constexpr PlainBytes kPlain = [] {
+    PlainBytes t{};
+    for (int c = 0x20; c < 0x7F; ++c) {
+        t.text[c] = c != '\\' && c != '<';
+        t.label[c] = t.text[c] && c != '.';
+    }
+    return t;
+}();
+
 bool Plain(uint8_t c, PresentationKind kind) {
-    return c >= 0x20 && c < 0x7F && c != '\\' && c != '<' && (c != '.' || kind != PresentationKind::Label);
+    return kind == PresentationKind::Label ? kPlain.label[c] : kPlain.text[c];
 }
 
 }  // namespace
@@ -106,8 +121,13 @@ size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKin
                              bool* complete) {
     size_t written = 0;
     size_t i = 0;
+    // While the room holds every remaining byte as one character, plain bytes need no room check.
+    const bool* const plain = kind == PresentationKind::Label ? kPlain.label : kPlain.text;
     while (i < count) {
-        if (Plain(bytes[i], kind)) {
+        const size_t fast = count - i <= room - written ? count : i;
+        while (i < fast && plain[bytes[i]]) out[written++] = bytes[i++];
+        if (i == count) break;
+        if (plain[bytes[i]]) {
             if (written == room) break;
             out[written++] = bytes[i++];
             continue;

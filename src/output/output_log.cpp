@@ -30,6 +30,13 @@ namespace {
 const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi16(u'\n');
+    // Thirty-two characters per test while no line feed is among them, then eight at a time.
+    auto at = [&](int k) { return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + k), lf); };
+    while (end - p >= 32) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)));
+        if (_mm_movemask_epi8(any) != 0) break;
+        p += 32;
+    }
     while (end - p >= 8) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, lf));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "codec/blob_text.h"
 #include "codec/record_data.h"
 #include "codec_test_support.h"
 
@@ -282,6 +283,19 @@ TEST(RecordLayouts, BlobWrapsAfterOneLine) {
               std::string(64, 'A') + "\n<45>AA==");
     EXPECT_EQ(testing::Narrow(Formatted(52, Cat({{3, 1, 1}, Bytes(33, 0x11)}))),
               "3 1 1\n<45>" + std::string(64, '1') + "\n<45>11");
+}
+
+// Every length, so that the wide path, its tail and the padding all meet varied bytes: the text
+// reads back as the bytes and has the padded length.
+TEST(BlobText, Base64ReadsBackAtEveryLength) {
+    Bytes bytes;
+    for (size_t n = 0; n <= 120; ++n) {
+        std::u16string text;
+        AppendEncoded(text, bytes.data(), bytes.size(), BlobEncoding::Base64);
+        ASSERT_EQ(text.size(), (n + 2) / 3 * 4) << n;
+        EXPECT_EQ(FromBase64(testing::Narrow(text)), bytes) << n;
+        bytes.push_back(static_cast<uint8_t>(n * 151 + 7));
+    }
 }
 
 // A name inside the data that points beyond the received bytes fails that record's reading
