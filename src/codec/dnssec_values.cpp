@@ -1,6 +1,7 @@
 #include "codec/dnssec_values.h"
 
 #include "output/decimal.h"
+#include "output/text_tail.h"
 
 namespace vexor {
 
@@ -55,12 +56,20 @@ void AppendSignatureTime(std::u16string& out, uint32_t seconds) {
     const uint32_t day = doy - (153 * mp + 2) / 5 + 1;
     const uint32_t month = mp < 10 ? mp + 3 : mp - 9;
     const uint32_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    AppendDecimal(out, year, 4, true);
-    AppendDecimal(out, month, 2, true);
-    AppendDecimal(out, day, 2, true);
-    AppendDecimal(out, rest / 3600, 2, true);
-    AppendDecimal(out, rest % 3600 / 60, 2, true);
-    AppendDecimal(out, rest % 60, 2, true);
+    // YYYYMMDDHHmmSS: year 2106 at most, so always fourteen digits.
+    TextTail text(out, 14);
+    char16_t*& p = text.At();
+    auto two = [&](uint32_t v) {
+        *p++ = static_cast<char16_t>(u'0' + v / 10);
+        *p++ = static_cast<char16_t>(u'0' + v % 10);
+    };
+    two(year / 100);
+    two(year % 100);
+    two(month);
+    two(day);
+    two(rest / 3600);
+    two(rest % 3600 / 60);
+    two(rest % 60);
 }
 
 }  // namespace vexor

@@ -10,6 +10,7 @@
 #include "codec/record_data.h"
 #include "codec/record_report.h"
 #include "output/decimal.h"
+#include "output/text_tail.h"
 #include "codec/type_names.h"
 #include "codec/wire_reader.h"
 
@@ -74,7 +75,7 @@ bool SkipQuestions(WireReader& reply, uint16_t questions, size_t& pos) {
 // one thread, so a report allocates nothing once it has warmed up.
 class ReportRows {
 public:
-    ReportRows() : text_(Storage().text), marks_(Storage().marks), parts_(Storage().parts) {
+    ReportRows() : text_(Storage().text), marks_(Storage().marks) {
         text_.clear();
         marks_.clear();
     }
@@ -82,7 +83,7 @@ public:
     std::u16string& Text() { return text_; }
     // Starts a part: its text is what is appended to Text() until the next Start.
     size_t Start(LogKind kind, int32_t indent) {
-        marks_.push_back(Mark{kind, indent, text_.size()});
+        marks_.push_back(OutputMark{kind, indent, text_.size()});
         return text_.size();
     }
     void Add(LogKind kind, int32_t indent, std::u16string_view text) {
@@ -93,27 +94,15 @@ public:
         if (!marks_.empty() && marks_.back().begin == text_.size()) marks_.pop_back();
     }
     void Flush(OutputLog& log) {
-        parts_.clear();
-        for (size_t i = 0; i < marks_.size(); ++i) {
-            const size_t end = i + 1 < marks_.size() ? marks_[i + 1].begin : text_.size();
-            parts_.push_back(OutputPart{marks_[i].kind, marks_[i].indent,
-                                        std::u16string_view(text_).substr(marks_[i].begin, end - marks_[i].begin)});
-        }
-        log.AddParts(parts_);
+        log.AddMarkedText(text_, marks_);
         marks_.clear();
         text_.clear();
     }
 
 private:
-    struct Mark {
-        LogKind kind;
-        int32_t indent;
-        size_t begin;
-    };
     struct Scratch {
         std::u16string text;
-        std::vector<Mark> marks;
-        std::vector<OutputPart> parts;
+        std::vector<OutputMark> marks;
     };
     static Scratch& Storage() {
         thread_local Scratch scratch;
@@ -122,8 +111,7 @@ private:
     }
 
     std::u16string& text_;
-    std::vector<Mark>& marks_;
-    std::vector<OutputPart>& parts_;
+    std::vector<OutputMark>& marks_;
 };
 
 }  // namespace
@@ -158,13 +146,16 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
         AppendOptRecordData(reply, klass, ttl, rdata, rdLength, rows);
         return n + 10 + rdLength;
     }
-    rows.append(u"<20>"sv);
-    AppendClassName(rows, klass);
-    rows.append(u"<05>"sv);
-    AppendTypeName(rows, type);
-    rows.append(u"<10>"sv);
-    AppendDecimal(rows, ttl);
-    rows.append(u"<10>"sv);
+    {
+        TextTail cells(rows, 4 * 4 + 3 * kMaxCodeNameChars);
+        cells.Put(u"<20>");
+        cells.At() = WriteClassName(cells.At(), klass);
+        cells.Put(u"<05>");
+        cells.At() = WriteTypeName(cells.At(), type);
+        cells.Put(u"<10>");
+        cells.Decimal(ttl);
+        cells.Put(u"<10>");
+    }
     // The record's extent is known: a read that fails inside its data (a name pointing nowhere,
     // a step reading bytes the way another type lays them out) ends this record's text only.
     WireReader data(reply.Data(), reply.Size());

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,10 @@ const char16_t* ClassName(uint32_t code);
 // The report's Type and Class columns: the mnemonic, or TYPEnnn / CLASSnnn for a code without one.
 void AppendTypeName(std::u16string& out, uint16_t code);
 void AppendClassName(std::u16string& out, uint16_t code);
+// The same written at p, which has room for kMaxCodeNameChars; return the position after.
+constexpr size_t kMaxCodeNameChars = 10;  // OPENPGPKEY, TYPE65535, CLASS65535
+char16_t* WriteTypeName(char16_t* p, uint16_t code);
+char16_t* WriteClassName(char16_t* p, uint16_t code);
 
 // A type inside record data (a signature's covered type, a type bitmap) in the zone-file form:
 // the registry's spelling (TXT, NSAP-PTR), TYPEnnn for a code the registry does not name.

@@ -36,6 +36,10 @@ inline char16_t* WriteDecimal(char16_t* dest, uint32_t value) {
 
 // Unsigned decimal, appended in one piece (a report formats many small numbers per row).
 inline void AppendDecimal(std::u16string& out, uint32_t value) {
+    if (value < 10) {  // most numbers of a report: push_back stays inline
+        out.push_back(static_cast<char16_t>(u'0' + value));
+        return;
+    }
     char16_t digits[10];
     out.append(digits, static_cast<size_t>(WriteDecimal(digits, value) - digits));
 }

@@ -23,60 +23,60 @@ int OutputLog::AddOutputArgs(LogKind kind, const char16_t* format, std::span<con
     return AddText(kind, text, indent);
 }
 
-namespace {
-
-// The first line feed in [p, end), or end. Reports arrive as long texts with few line feeds, so
-// the scan looks at eight characters at a time where it can.
-const char16_t* FindLineFeed(const char16_t* p, const char16_t* end) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi16(u'\n');
-    // Thirty-two characters per test while no line feed is among them, then eight at a time.
-    auto at = [&](int k) { return _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p) + k), lf); };
-    while (end - p >= 32) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(at(0), at(1)), _mm_or_si128(at(2), at(3)));
-        if (_mm_movemask_epi8(any) != 0) break;
-        p += 32;
-    }
-    while (end - p >= 8) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(chunk, lf));
-        if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) >> 1);
-        p += 8;
-    }
-#endif
-    while (p != end && *p != u'\n') ++p;
-    return p;
-}
-
-}  // namespace
-
-void OutputLog::AppendLocked(LogKind kind, std::u16string_view text, int32_t indent) {
+void OutputLog::AppendLocked(std::u16string_view text, std::span<const OutputMark> marks) {
     const size_t base = text_.size();
     text_.insert(text_.end(), text.begin(), text.end());
-    const char16_t* begin = text.data();
-    const char16_t* const end = begin + text.size();
-    const char16_t* start = begin;
-    while (true) {
-        const char16_t* p = FindLineFeed(start, end);
-        rows_.push_back(StoredRow{base + static_cast<size_t>(start - begin), static_cast<uint32_t>(p - start), kind,
-                                  indent});
-        if (p == end) break;
-        start = p + 1;
+    const char16_t* const chars = text.data();
+    const size_t size = text.size();
+    // The current row starts at `start` and belongs to mark m, which ends at `markEnd`.
+    size_t m = 0;
+    size_t start = marks[0].begin;
+    size_t markEnd = marks.size() > 1 ? marks[1].begin : size;
+    auto row = [&](size_t end) {
+        rows_.push_back(
+            StoredRow{base + start, static_cast<uint32_t>(end - start), marks[m].kind, marks[m].indent});
+    };
+    // Every mark that ends at or before `at` gives its last row.
+    auto closeMarksUpTo = [&](size_t at) {
+        while (markEnd <= at && m < marks.size()) {
+            row(markEnd);
+            start = markEnd;
+            ++m;
+            markEnd = m + 1 < marks.size() ? marks[m + 1].begin : size;
+        }
+    };
+    auto lineFeed = [&](size_t at) {
+        closeMarksUpTo(at);
+        row(at);
+        start = at + 1;
+    };
+    size_t i = start;
+#if defined(__SSE2__)
+    // Reports arrive as long texts with a line feed every few dozen characters: sixteen
+    // characters are tested at once, and each line feed among them costs one step.
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i)), lf);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8)), lf);
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(a, b))); mask != 0;
+             mask &= mask - 1)
+            lineFeed(i + static_cast<size_t>(__builtin_ctz(mask)));
     }
+#endif
+    for (; i < size; ++i)
+        if (chars[i] == u'\n') lineFeed(i);
+    closeMarksUpTo(size);
 }
 
 int OutputLog::AddText(LogKind kind, std::u16string_view text, int32_t indent) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const int first = static_cast<int>(rows_.size());
-    AppendLocked(kind, text, indent);
-    if (batchDepth_ == 0) NotifyPendingLocked();
-    return first;
+    const OutputMark mark{kind, indent, 0};
+    return AddMarkedText(text, std::span<const OutputMark>(&mark, 1));
 }
 
-int OutputLog::AddParts(std::span<const OutputPart> parts) {
+int OutputLog::AddMarkedText(std::u16string_view text, std::span<const OutputMark> marks) {
     std::lock_guard<std::mutex> lock(mutex_);
     const int first = static_cast<int>(rows_.size());
-    for (const OutputPart& part : parts) AppendLocked(part.kind, part.text, part.indent);
+    if (!marks.empty()) AppendLocked(text, marks);
     if (batchDepth_ == 0) NotifyPendingLocked();
     return first;
 }

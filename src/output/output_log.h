@@ -26,12 +26,13 @@ public:
     virtual void MakeVisible(int /*row*/) {}
 };
 
-// Text for rows of one kind and indent, split at its line feeds; for writers that hand many rows
-// to the log at once.
-struct OutputPart {
+// Where rows of one kind and indent begin in a text that holds many: they run to the next mark
+// (the last mark's to the end of the text) and are split at line feeds. For writers that hand
+// many rows to the log at once.
+struct OutputMark {
     LogKind kind;
     int32_t indent;
-    std::u16string_view text;
+    size_t begin;
 };
 
 // The append-only output log. Rows may be appended from any thread while others read them.
@@ -52,8 +53,9 @@ public:
     int AddOutputArgs(LogKind kind, const char16_t* format, std::span<const FormatArg> args);
     // Appends already formatted text (split at line feeds) with the given indent.
     int AddText(LogKind kind, std::u16string_view text, int32_t indent);
-    // Appends every part in order under one lock; returns the index of the first row written.
-    int AddParts(std::span<const OutputPart> parts);
+    // Appends the rows of every mark in order under one lock; returns the index of the first row
+    // written. The marks' `begin` must rise and lie within the text.
+    int AddMarkedText(std::u16string_view text, std::span<const OutputMark> marks);
 
     // Changes made between BeginBatch and the matching EndBatch reach listeners as one append.
     void BeginBatch();
@@ -89,7 +91,7 @@ private:
     };
 
     void NotifyPendingLocked();
-    void AppendLocked(LogKind kind, std::u16string_view text, int32_t indent);
+    void AppendLocked(std::u16string_view text, std::span<const OutputMark> marks);
     OutputRowView ViewLocked(size_t index) const {
         const StoredRow& r = rows_[index];
         return OutputRowView(std::u16string_view(text_.data() + r.offset, r.length), r.kind,

@@ -70,6 +70,47 @@ TEST(OutputLog, RowsKindsImagesAndIndent) {
     }
 }
 
+// Many rows handed over in one text: every mark's text splits at its own line feeds, an empty
+// mark is one empty row, and line feeds on either side of the sixteen-character steps of the
+// search and of a mark's start are found.
+TEST(OutputLog, MarkedTextSplitsEachMarkAtItsLineFeeds) {
+    const std::u16string fifteen(15, u'x');
+    // Line feeds at 15 and 16; a mark from 17 with line feeds at 31 and at 33, its last character.
+    const std::u16string text = fifteen + u"\n\n" + fifteen.substr(1) + u"\nz\n" + u"tail";
+    const OutputMark marks[] = {
+        {LogData, 0, 0},
+        {LogHeading, 1, 17},
+        {LogBlank, 0, 34},  // no text of its own
+        {LogError, 2, 34},
+    };
+    OutputLog log;
+    log.AddOutput(LogTitle, u"before");
+    EXPECT_EQ(log.AddMarkedText(text, marks), 1);
+    struct Want {
+        std::u16string text;
+        int kind, indent;
+    };
+    const Want want[] = {
+        {u"before", LogTitle, 0},
+        {fifteen, LogData, 0},
+        {u"", LogData, 0},
+        {u"", LogData, 0},  // after its last line feed
+        {fifteen.substr(1), LogHeading, 1},
+        {u"z", LogHeading, 1},
+        {u"", LogHeading, 1},  // after its last line feed
+        {u"", LogBlank, 0},
+        {u"tail", LogError, 2},
+    };
+    const auto rows = log.Rows();
+    ASSERT_EQ(rows.size(), std::size(want));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].text, want[i].text);
+        EXPECT_EQ(rows[i].kind, want[i].kind);
+        EXPECT_EQ(rows[i].indent, want[i].indent);
+    }
+}
+
 TEST(OutputLog, BatchReachesListenersOnceAndPrintMessageAsksForVisibility) {
     OutputLog log;
     RecordingListener listener;
