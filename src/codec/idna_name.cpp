@@ -26,14 +26,11 @@ constexpr int kLookupFlags = IDN2_NONTRANSITIONAL;
 // Whether a label of the name starts with "xn--" (any case) and has more after it. Looked at
 // before anything else: almost no received name has one, and the rest of the work is not cheap.
 bool HasALabel(std::u16string_view name) {
-    size_t start = 0;
-    while (start + 4 < name.size()) {
-        if ((name[start] | 0x20) == u'x' && (name[start + 1] | 0x20) == u'n' && name[start + 2] == u'-' &&
-            name[start + 3] == u'-' && name[start + 4] != u'.')
+    const size_t n = name.size();
+    for (size_t i = 0; i + 4 < n; ++i) {
+        if ((i == 0 || name[i - 1] == u'.') && (name[i] | 0x20) == u'x' && (name[i + 1] | 0x20) == u'n' &&
+            name[i + 2] == u'-' && name[i + 3] == u'-' && name[i + 4] != u'.')
             return true;
-        const size_t dot = name.find(u'.', start);
-        if (dot == std::u16string_view::npos) break;
-        start = dot + 1;
     }
     return false;
 }

@@ -59,6 +59,21 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
             break;
         }
         if (written > 0) out[written++] = u'.';
+        // A label of plain bytes (nearly every label) is copied here; the rest go through the
+        // presentation writer.
+        if (whole && room - written >= b) {
+            size_t k = 0;
+            while (k < b && kPlainBytes.label[data[label + k]]) {
+                out[written + k] = data[label + k];
+                ++k;
+            }
+            if (k == b) {
+                written += b;
+                cursor = label + b;
+                reached(cursor);
+                continue;
+            }
+        }
         bool complete = false;
         written += WritePresentationText(data + label, have, PresentationKind::Label, out + written, room - written,
                                          &complete);

@@ -105,6 +105,7 @@ OptRecordFields FindOptRecord(const uint8_t* replyBytes, size_t length) {
     const unsigned questions = r.U16(4);
     const unsigned records = r.U16(6) + r.U16(8);
     const unsigned additional = r.U16(10);
+    if (additional == 0) return fields;  // the record lives in the additional section only
     size_t pos = kHeaderSize;
     for (unsigned i = 0; i < questions; ++i) {
         if (!SkipName(r, pos)) return fields;

@@ -76,23 +76,8 @@ size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char1
     return n;
 }
 
-// Bytes that stand for themselves, one table per kind: names and strings are mostly such bytes,
-// and a table costs one load where the tests cost five branches.
-struct PlainBytes {
-    bool label[256];
-    bool text[256];
-};
-constexpr PlainBytes kPlain = [] {
-    PlainBytes t{};
-    for (int c = 0x20; c < 0x7F; ++c) {
-        t.text[c] = c != '\\' && c != '<';
-        t.label[c] = t.text[c] && c != '.';
-    }
-    return t;
-}();
-
 bool Plain(uint8_t c, PresentationKind kind) {
-    return kind == PresentationKind::Label ? kPlain.label[c] : kPlain.text[c];
+    return kind == PresentationKind::Label ? kPlainBytes.label[c] : kPlainBytes.text[c];
 }
 
 }  // namespace
@@ -122,7 +107,7 @@ size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKin
     size_t written = 0;
     size_t i = 0;
     // While the room holds every remaining byte as one character, plain bytes need no room check.
-    const bool* const plain = kind == PresentationKind::Label ? kPlain.label : kPlain.text;
+    const bool* const plain = kind == PresentationKind::Label ? kPlainBytes.label : kPlainBytes.text;
     while (i < count) {
         const size_t fast = count - i <= room - written ? count : i;
         while (i < fast && plain[bytes[i]]) out[written++] = bytes[i++];

@@ -16,6 +16,21 @@ namespace vexor {
 // The text never holds a line feed, a lone backslash or a bare '<'.
 enum class PresentationKind { Label, CharString };
 
+// Bytes that stand for themselves, one table per kind: names and strings are mostly such bytes,
+// and a table costs one load where the tests cost five branches.
+struct PlainBytes {
+    bool label[256];
+    bool text[256];
+};
+inline constexpr PlainBytes kPlainBytes = [] {
+    PlainBytes t{};
+    for (int c = 0x20; c < 0x7F; ++c) {
+        t.text[c] = c != '\\' && c != '<';
+        t.label[c] = t.text[c] && c != '.';
+    }
+    return t;
+}();
+
 // Longest text one byte or one character can become (a \DDD per byte of a 2-byte sequence).
 constexpr size_t kMaxPresentationUnit = 4;
 

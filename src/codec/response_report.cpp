@@ -38,6 +38,10 @@ std::u16string_view ResponseCodeText(unsigned rcode) {
     return rcode <= 5 ? kResponseCodes[rcode] : u"Unknow Error"sv;
 }
 
+// Room for the rows from the response code to the counts, beside the response code's text: the
+// code, a heading, five flag rows and four counts.
+constexpr size_t kHeadingChars = 256;
+
 std::u16string_view YesNo(bool set) { return set ? u"Yes"sv : u"No"sv; }
 
 void ReportBroken(OutputLog& log, size_t at, size_t length) {
@@ -83,9 +87,11 @@ public:
     std::u16string& Text() { return text_; }
     // Starts a part: its text is what is appended to Text() until the next Start.
     size_t Start(LogKind kind, int32_t indent) {
-        marks_.push_back(OutputMark{kind, indent, text_.size()});
+        StartAt(kind, indent, text_.size());
         return text_.size();
     }
+    // The same for a writer that has made room beforehand: the part starts at `begin`.
+    void StartAt(LogKind kind, int32_t indent, size_t begin) { marks_.push_back(OutputMark{kind, indent, begin}); }
     void Add(LogKind kind, int32_t indent, std::u16string_view text) {
         Start(kind, indent);
         text_.append(text);
@@ -170,15 +176,15 @@ size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position) {
     return n;
 }
 
-// The whole report goes to the log in one call (see ReportRows), under the output lock and as
-// one batch.
+// The whole report goes to the log in one call (see ReportRows), under the output lock, so that
+// listeners hear of it as one append.
 void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     std::lock_guard<std::mutex> lock(OutputLock());
-    OutputBatch batch(log);
     WireReader reply(replyBytes, length);
     ReportRows rows;
     std::u16string& text = rows.Text();
     auto broken = [&](size_t at) {
+        OutputBatch batch(log);  // what was read and the error row reach listeners as one append
         rows.Flush(log);
         ReportBroken(log, at, length);
     };
@@ -194,29 +200,43 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
     const OptRecordFields opt = FindOptRecord(replyBytes, length);
     const unsigned rcode = FullResponseCode(codes & 0x0F, opt);
 
-    rows.Start(LogData, 0);
-    text.append(u"Response Code ["sv);
-    AppendDecimal(text, rcode);
-    text.append(u"]: "sv);
-    text.append(ResponseCodeText(rcode));
-    rows.Add(LogHeading, 0, u"The Response Contains:"sv);
-    rows.Start(LogData, 0);
-    text.append(u"Authoritative Answer: "sv).append(YesNo(flags & 0x04));
-    text.append(u"\nRecursion Available: "sv).append(YesNo(codes & 0x80));
-    text.append(u"\nTruncation: "sv).append(YesNo(flags & 0x02));
-    // Flags that only mean something to a client that speaks EDNS.
-    if (opt.present) {
-        text.append(u"\nAuthenticated Data: "sv).append(YesNo(codes & 0x20));
-        text.append(u"\nChecking Disabled: "sv).append(YesNo(codes & 0x10));
-    }
-    // "\t%d Questions" and the three others: the leading TAB indents them one level.
-    static constexpr std::u16string_view kCountNames[4] = {u" Questions"sv, u" Answers"sv, u" Name Servers"sv,
-                                                           u" Additionals"sv};
-    rows.Start(LogData, 1);
-    for (int i = 0; i < 4; ++i) {
-        text.append(i == 0 ? u"\t"sv : u"\n\t"sv);
-        AppendDecimal(text, counts[i]);
-        text.append(kCountNames[i]);
+    {
+        // The heading rows have a bounded length: written through one size change.
+        TextTail head(text, kHeadingChars + ResponseCodeText(rcode).size());
+        auto mark = [&](LogKind kind, int32_t indent) {
+            rows.StartAt(kind, indent, static_cast<size_t>(head.At() - text.data()));
+        };
+        mark(LogData, 0);
+        head.Put(u"Response Code [");
+        head.Decimal(rcode);
+        head.Put(u"]: ");
+        head.Put(ResponseCodeText(rcode));
+        mark(LogHeading, 0);
+        head.Put(u"The Response Contains:");
+        mark(LogData, 0);
+        head.Put(u"Authoritative Answer: ");
+        head.Put(YesNo(flags & 0x04));
+        head.Put(u"\nRecursion Available: ");
+        head.Put(YesNo(codes & 0x80));
+        head.Put(u"\nTruncation: ");
+        head.Put(YesNo(flags & 0x02));
+        // Flags that only mean something to a client that speaks EDNS.
+        if (opt.present) {
+            head.Put(u"\nAuthenticated Data: ");
+            head.Put(YesNo(codes & 0x20));
+            head.Put(u"\nChecking Disabled: ");
+            head.Put(YesNo(codes & 0x10));
+        }
+        // "\t%d Questions" and the three others: the leading TAB indents them one level.
+        static constexpr std::u16string_view kCountNames[4] = {u" Questions"sv, u" Answers"sv, u" Name Servers"sv,
+                                                               u" Additionals"sv};
+        mark(LogData, 1);
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) head.Put(u'\n');
+            head.Put(u'\t');
+            head.Decimal(counts[i]);
+            head.Put(kCountNames[i]);
+        }
     }
     rows.Add(LogBlank, 0, {});
 
