@@ -125,6 +125,33 @@ TEST(ReportResponse, TwoAnswersAndOneAdditionalSkipEmptyAuthority) {
                             });
 }
 
+// Owners that point to one name, to another and back, and a pointer into the header: each row
+// shows the name its own pointer leads to, with its Unicode form.
+TEST(ReportResponse, OwnersThatPointToTheSameNameOrToAnother) {
+    const Bytes a = Cat({U16(1), U16(1), U32(60), U16(4), {192, 0, 2, 1}});
+    const Bytes reply = Cat({
+        {0x12, 0x34}, {0x81}, {0x80}, U16(1), U16(5), U16(0), U16(0),
+        Name("xn--bcher-kva.example"), U16(1), U16(1),                       // 12: the question
+        kPointerTo12, U16(5), U16(1), U32(60), U16(6), Labels("www"), kPointerTo12,  // 39: target at 51
+        {0xC0, 51}, a,                                                       // 57
+        kPointerTo12, a,                                                     // 73
+        kPointerTo12, a,                                                     // 89
+        {0xC0, 5}, a,                                                        // 105: into the header
+    });
+    const std::u16string name = u"xn--bcher-kva.example (b\u00FCcher.example)";
+    const std::u16string www = u"www.xn--bcher-kva.example (www.b\u00FCcher.example)";
+    ExpectReport(reply, HeaderRows(0, u"No Error", false, true, false, 1, 5, 0, 0) +
+                            std::vector<Row>{
+                                {LogData, 0, u"Answer Records: 5"},
+                                kColumns,
+                                {LogData, 0, name + u"<20>IN<05>CNAME<10>60<10>" + www},
+                                {LogData, 0, www + u"<20>IN<05>A<10>60<10>192.0.2.1"},
+                                {LogData, 0, name + u"<20>IN<05>A<10>60<10>192.0.2.1"},
+                                {LogData, 0, name + u"<20>IN<05>A<10>60<10>192.0.2.1"},
+                                Broken(105, 121),
+                            });
+}
+
 TEST(ReportResponse, RecordTypesInAllThreeSections) {
     const std::string longCpu(45, 'x');  // longer than 41 characters: shown whole
     const Bytes ptrData = Cat({Str("hello"), Str("world"), Bytes(288, 0)});  // 300 bytes
