@@ -1,5 +1,7 @@
 #include "codec/presentation_text.h"
 
+#include "output/text_tail.h"
+
 namespace vexor {
 
 namespace {
@@ -76,30 +78,12 @@ size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char1
     return n;
 }
 
-bool Plain(uint8_t c, PresentationKind kind) {
-    return kind == PresentationKind::Label ? kPlainBytes.label[c] : kPlainBytes.text[c];
-}
-
 }  // namespace
 
 void AppendPresentationText(std::u16string& out, const uint8_t* bytes, size_t count, PresentationKind kind) {
-    size_t i = 0;
-    while (i < count) {
-        // Runs of plain characters in one go: the common case.
-        size_t run = i;
-        while (run < count && Plain(bytes[run], kind)) ++run;
-        if (run > i) {
-            const size_t start = out.size();
-            out.resize(start + (run - i));
-            for (size_t k = i; k < run; ++k) out[start + (k - i)] = bytes[k];
-            i = run;
-            if (i == count) break;
-        }
-        char16_t unit[kMaxPresentationUnit];
-        size_t length = 0;
-        i += NextUnit(bytes + i, count - i, kind, unit, &length);
-        out.append(unit, length);
-    }
+    // Room for the longest text the bytes can become, so that every byte fits.
+    TextTail text(out, count * kMaxPresentationUnit);
+    text.At() += WritePresentationText(bytes, count, kind, text.At(), count * kMaxPresentationUnit);
 }
 
 size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* out, size_t room,

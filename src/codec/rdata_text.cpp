@@ -2,6 +2,7 @@
 
 #include "codec/presentation_text.h"
 #include "output/decimal.h"
+#include "output/text_tail.h"
 
 namespace vexor {
 
@@ -9,21 +10,28 @@ namespace {
 
 // Runs of ordinary bytes go to the presentation text; the field's own delimiters are escaped here.
 void AppendEscaped(std::u16string& out, const uint8_t* bytes, size_t count, bool quoted) {
+    // No byte takes more than kMaxPresentationUnit characters, the delimiters' escapes included.
+    TextTail text(out, count * kMaxPresentationUnit);
+    char16_t*& p = text.At();
+    auto present = [&](size_t from, size_t to) {
+        const size_t n = to - from;
+        p += WritePresentationText(bytes + from, n, PresentationKind::CharString, p, n * kMaxPresentationUnit);
+    };
     size_t run = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t b = bytes[i];
         const bool delimiter = b == '"' || (!quoted && (b == ' ' || b == ';' || b == '(' || b == ')'));
         if (!delimiter) continue;
-        AppendPresentationText(out, bytes + run, i - run, PresentationKind::CharString);
+        present(run, i);
         if (b == ' ') {
-            out.append(u"\\032");
+            text.Put(u"\\032");
         } else {
-            out.push_back(u'\\');
-            out.push_back(static_cast<char16_t>(b));
+            text.Put(u'\\');
+            text.Put(static_cast<char16_t>(b));
         }
         run = i + 1;
     }
-    AppendPresentationText(out, bytes + run, count - run, PresentationKind::CharString);
+    present(run, count);
 }
 
 }  // namespace

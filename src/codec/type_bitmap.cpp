@@ -1,18 +1,22 @@
 #include "codec/type_bitmap.h"
 
 #include "codec/type_names.h"
+#include "output/text_tail.h"
 
 namespace vexor {
 
 namespace {
 
 void AppendBits(std::u16string& out, unsigned base, const uint8_t* bits, size_t count) {
+    size_t types = 0;
+    for (size_t i = 0; i < count; ++i) types += static_cast<size_t>(__builtin_popcount(bits[i]));
+    TextTail text(out, types * (1 + kMaxCodeNameChars));
     for (size_t i = 0; i < count; ++i) {
         if (bits[i] == 0) continue;
         for (unsigned bit = 0; bit < 8; ++bit) {
             if ((bits[i] & (0x80u >> bit)) == 0) continue;
-            out.push_back(u' ');
-            AppendZoneTypeName(out, static_cast<uint16_t>(base + i * 8 + bit));
+            text.Put(u' ');
+            text.At() = WriteZoneTypeName(text.At(), static_cast<uint16_t>(base + i * 8 + bit));
         }
     }
 }

@@ -93,16 +93,21 @@ void AppendClassName(std::u16string& out, uint16_t code) {
     tail.At() = WriteClassName(tail.At(), code);
 }
 
-void AppendZoneTypeName(std::u16string& out, uint16_t code) {
+char16_t* WriteZoneTypeName(char16_t* p, uint16_t code) {
     // Where the program's own vocabulary departs from the registry, zone files use the registry's.
     switch (code) {
-    case 16: out.append(u"TXT"); return;
-    case 23: out.append(u"NSAP-PTR"); return;
+    case 16: return WriteCodeName(p, u"TXT"sv, {}, code);
+    case 23: return WriteCodeName(p, u"NSAP-PTR"sv, {}, code);
     case 248:
     case 0xFF01:
-    case 0xFF02: out.append(u"TYPE"); AppendDecimal(out, code); return;
-    default: AppendTypeName(out, code); return;
+    case 0xFF02: return WriteCodeName(p, {}, u"TYPE"sv, code);
+    default: return WriteTypeName(p, code);
     }
+}
+
+void AppendZoneTypeName(std::u16string& out, uint16_t code) {
+    TextTail tail(out, kMaxCodeNameChars);
+    tail.At() = WriteZoneTypeName(tail.At(), code);
 }
 
 }  // namespace vexor

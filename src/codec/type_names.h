@@ -20,5 +20,6 @@ char16_t* WriteClassName(char16_t* p, uint16_t code);
 // A type inside record data (a signature's covered type, a type bitmap) in the zone-file form:
 // the registry's spelling (TXT, NSAP-PTR), TYPEnnn for a code the registry does not name.
 void AppendZoneTypeName(std::u16string& out, uint16_t code);
+char16_t* WriteZoneTypeName(char16_t* p, uint16_t code);  // room for kMaxCodeNameChars
 
 }  // namespace vexor
