@@ -13,10 +13,13 @@
 #include "codec/type_names.h"
 #include "codec/value_formatting.h"
 #include "output/decimal.h"
+#include "output/text_tail.h"
 
 namespace vexor {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 // What one field of record data is, and how it is read and written.
 enum class Field : uint8_t {
@@ -378,22 +381,28 @@ void Walker::WriteNote() {
     noted_ = true;
     const uint8_t* rdata = bytes_ + rdata_;
     const size_t length = end_ - rdata_;
-    const size_t before = out_.size();
-    out_.append(u" ;");
-    const char16_t* separator = u" ";
+    // " ; KSK, " + an algorithm's name + ", key tag 65535": well within the room.
+    TextTail note(out_, 64);
+    char16_t*& p = note.At();
+    char16_t* const start = p;
+    note.Put(u" ;");
+    std::u16string_view separator = u" "sv;
     if (layout_.note == Note::ZoneKey && length >= 2 && (rdata[0] & 0x01) != 0) {  // the zone key flag
-        out_.append(separator).append((rdata[1] & 0x01) != 0 ? u"KSK" : u"ZSK");  // secure entry point
-        separator = u", ";
+        note.Put(separator);
+        note.Put((rdata[1] & 0x01) != 0 ? u"KSK"sv : u"ZSK"sv);  // secure entry point
+        separator = u", "sv;
     }
     if (algorithm_ != nullptr) {
-        out_.append(separator).append(algorithm_);
-        separator = u", ";
+        note.Put(separator);
+        note.Put(std::u16string_view(algorithm_));
+        separator = u", "sv;
     }
     if (layout_.note != Note::Algorithm) {
-        out_.append(separator).append(u"key tag ");
-        AppendDecimal(out_, KeyTag(rdata, length));
+        note.Put(separator);
+        note.Put(u"key tag ");
+        note.Decimal(KeyTag(rdata, length));
     }
-    if (out_.size() == before + 2) out_.resize(before);  // nothing to say
+    if (p == start + 2) p = start;  // nothing to say
 }
 
 }  // namespace
