@@ -54,36 +54,68 @@ size_t BytesPerLine(BlobEncoding encoding) {
 // Twenty-four bytes to thirty-two characters per step (the shuffle-and-multiply method of Muła
 // and Lemire): keys and signatures are most of the text of a signed answer. Reads only the 24
 // bytes it encodes.
-__attribute__((target("avx2"))) size_t WriteBase64Avx2(char16_t*& p, const uint8_t* b, size_t n) {
-    size_t i = 0;
+struct Base64Tables {
+    __m256i spread;
+    __m256i shifts;
+};
+
+__attribute__((target("avx2"))) inline Base64Tables MakeBase64Tables() {
     // Each 32-bit lane gets the three bytes of one group as b1 b0 b2 b1; the upper half reads
     // from 8 bytes on, so its groups sit 4 bytes further in.
-    const __m256i spread = _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
-                                            5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14);
-    const __m256i shifts = _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                            '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,
-                                            'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                            '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-    for (; i + 24 <= n; i += 24) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 8));
-        const __m256i in = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), spread);
-        // The four 6-bit values of each group, one per byte.
-        const __m256i a = _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00)),
-                                             _mm256_set1_epi32(0x04000040));
-        const __m256i c = _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0)),
-                                             _mm256_set1_epi32(0x01000010));
-        const __m256i values = _mm256_or_si256(a, c);
-        // Value to alphabet: an offset chosen by the value's range, through a 16-entry table.
-        __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
-        const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
-        range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
-        const __m256i text = _mm256_add_epi8(values, _mm256_shuffle_epi8(shifts, range));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(text)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(text, 1)));
-        p += 32;
-    }
+    return {_mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10,  //
+                             5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14),
+            _mm256_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                             '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0,  //
+                             'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                             '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0)};
+}
+
+// b[0, 24) to p[0, 32).
+__attribute__((target("avx2"))) inline void WriteBase64Step(char16_t* p, const uint8_t* b, const Base64Tables& t) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
+    const __m256i in = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), t.spread);
+    // The four 6-bit values of each group, one per byte.
+    const __m256i a =
+        _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+    const __m256i c =
+        _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
+    const __m256i values = _mm256_or_si256(a, c);
+    // Value to alphabet: an offset chosen by the value's range, through a 16-entry table.
+    __m256i range = _mm256_subs_epu8(values, _mm256_set1_epi8(51));
+    const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
+    range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
+    const __m256i text = _mm256_add_epi8(values, _mm256_shuffle_epi8(t.shifts, range));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(text)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(text, 1)));
+}
+
+// Twenty-four bytes to thirty-two characters per step (the shuffle-and-multiply method of Muła
+// and Lemire): keys and signatures are most of the text of a signed answer. Reads only the bytes
+// it encodes; returns how many it did.
+__attribute__((target("avx2"))) size_t WriteBase64Avx2(char16_t*& p, const uint8_t* b, size_t n) {
+    const Base64Tables tables = MakeBase64Tables();
+    size_t i = 0;
+    for (; i + 24 <= n; i += 24, p += 32) WriteBase64Step(p, b + i, tables);
     return i;
+}
+
+// Whole lines of a wrapped field, each after a line break but the first unless `breakFirst`:
+// one call for a key's every line.
+constexpr size_t kBase64LineBytes = kBlobLineChars / 4 * 3;
+static_assert(kBase64LineBytes % 24 == 0, "a line is whole steps");
+__attribute__((target("avx2"))) size_t WriteBase64LinesAvx2(char16_t*& p, const uint8_t* b, size_t lines,
+                                                            bool breakFirst) {
+    const Base64Tables tables = MakeBase64Tables();
+    for (size_t line = 0; line < lines; ++line) {
+        if (breakFirst || line > 0) {
+            std::memcpy(p, kDataNextLine.data(), kDataNextLine.size() * sizeof(char16_t));
+            p += kDataNextLine.size();
+        }
+        const uint8_t* const bytes = b + line * kBase64LineBytes;
+        for (size_t k = 0; k < kBase64LineBytes; k += 24, p += 32) WriteBase64Step(p, bytes + k, tables);
+    }
+    return lines * kBase64LineBytes;
 }
 
 bool HasAvx2() {
@@ -168,7 +200,12 @@ void AppendWrappedBlob(std::u16string& out, const uint8_t* bytes, size_t count, 
     const size_t start = out.size();
     out.resize(start + EncodedLength(count, encoding) + breaks * kDataNextLine.size());
     char16_t* p = out.data() + start;
-    for (size_t done = 0; done < count; done += perLine) {
+    size_t done = 0;
+#if defined(__x86_64__)
+    if (encoding == BlobEncoding::Base64 && HasAvx2())
+        done = WriteBase64LinesAvx2(p, bytes, count / perLine, afterText);
+#endif
+    for (; done < count; done += perLine) {
         if (afterText || done > 0) {
             std::memcpy(p, kDataNextLine.data(), kDataNextLine.size() * sizeof(char16_t));
             p += kDataNextLine.size();

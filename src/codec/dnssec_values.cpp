@@ -1,5 +1,9 @@
 #include "codec/dnssec_values.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "output/decimal.h"
 #include "output/text_tail.h"
 
@@ -34,11 +38,36 @@ uint16_t KeyTag(const uint8_t* rdata, size_t length) {
         // RSA/MD5 keys: the second-to-last and third-to-last octets of the modulus.
         return length >= 7 ? static_cast<uint16_t>(rdata[length - 3] << 8 | rdata[length - 2]) : 0;
     }
-    // The data as 16-bit words, summed; an odd last byte is the high half of a word.
-    uint32_t sum = 0;
+    // The data as 16-bit words, summed; an odd last byte is the high half of a word. The bytes at
+    // even places (high halves) and at odd places are summed apart, eight at a time on a
+    // little-endian host: a key is hundreds of bytes, shown for every key of an answer.
+    uint64_t high = 0;
+    uint64_t low = 0;
     size_t i = 0;
-    for (; i + 2 <= length; i += 2) sum += static_cast<uint32_t>(rdata[i]) << 8 | rdata[i + 1];
-    if (i < length) sum += static_cast<uint32_t>(rdata[i]) << 8;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+        auto lanesTotal = [](uint64_t v) { return (v & 0xFFFF) + (v >> 16 & 0xFFFF) + (v >> 32 & 0xFFFF) + (v >> 48); };
+        while (length - i >= 8) {
+            // At most 256 steps before the 16-bit lanes are emptied, so that none overflows.
+            const size_t steps = std::min<size_t>((length - i) / 8, 256);
+            uint64_t even = 0;
+            uint64_t odd = 0;
+            for (size_t k = 0; k < steps; ++k, i += 8) {
+                uint64_t x;
+                std::memcpy(&x, rdata + i, sizeof x);
+                even += x & kLanes;
+                odd += x >> 8 & kLanes;
+            }
+            high += lanesTotal(even);
+            low += lanesTotal(odd);
+        }
+    }
+    for (; i + 2 <= length; i += 2) {
+        high += rdata[i];
+        low += rdata[i + 1];
+    }
+    if (i < length) high += rdata[i];
+    uint64_t sum = (high << 8) + low;
     sum += (sum >> 16) & 0xFFFF;
     return static_cast<uint16_t>(sum & 0xFFFF);
 }
@@ -60,8 +89,8 @@ void AppendSignatureTime(std::u16string& out, uint32_t seconds) {
     TextTail text(out, 14);
     char16_t*& p = text.At();
     auto two = [&](uint32_t v) {
-        *p++ = static_cast<char16_t>(u'0' + v / 10);
-        *p++ = static_cast<char16_t>(u'0' + v % 10);
+        *p++ = static_cast<char16_t>(detail::kDigitPairs[v * 2]);
+        *p++ = static_cast<char16_t>(detail::kDigitPairs[v * 2 + 1]);
     };
     two(year / 100);
     two(year % 100);

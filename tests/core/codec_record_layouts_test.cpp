@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codec/blob_text.h"
+#include "codec/dnssec_values.h"
 #include "codec/record_data.h"
 #include "codec_test_support.h"
 
@@ -300,6 +301,63 @@ TEST(BlobText, Base64ReadsBackAtEveryLength) {
 
 // A name inside the data that points beyond the received bytes fails that record's reading
 // only: the record falls through, and the report's reader is not failed.
+// A wrapped field reads back as its bytes, in lines of 64 characters under the Data column, the
+// first beside the text before it or on a line of its own.
+TEST(BlobText, WrappedBase64ReadsBackInWholeLines) {
+    Bytes bytes;
+    for (size_t n = 0; n <= 200; ++n) {
+        for (bool afterText : {false, true}) {
+            std::u16string text = afterText ? u"257 3 8" : u"";
+            AppendWrappedBlob(text, bytes.data(), bytes.size(), BlobEncoding::Base64, afterText);
+            std::string narrow = testing::Narrow(text).substr(afterText ? 7 : 0);
+            if (n > 0 && afterText && !BlobWraps(n, BlobEncoding::Base64)) {
+                ASSERT_EQ(narrow.substr(0, 1), " ") << n;
+                narrow.erase(0, 1);
+            }
+            std::vector<std::string> lines;
+            for (size_t at = 0;;) {
+                const size_t next = narrow.find("\n<45>", at);
+                lines.push_back(narrow.substr(at, next - at));
+                if (next == std::string::npos) break;
+                at = next + 5;
+            }
+            if (afterText && BlobWraps(n, BlobEncoding::Base64)) {
+                ASSERT_EQ(lines.front(), "") << n;  // the key starts on a line of its own
+                lines.erase(lines.begin());
+            }
+            std::string joined;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (i + 1 < lines.size()) {
+                    EXPECT_EQ(lines[i].size(), 64u) << n;
+                }
+                joined += lines[i];
+            }
+            EXPECT_EQ(FromBase64(joined), bytes) << n << (afterText ? " after text" : "");
+        }
+        bytes.push_back(static_cast<uint8_t>(n * 97 + 3));
+    }
+}
+
+// The key tag of RFC 4034 Appendix B, word by word, against the reader's eight-byte steps: at
+// lengths around a step and around the point where its 16-bit lanes are emptied, with bytes of
+// 0xFF (the most a lane takes) and varied bytes.
+TEST(KeyTag, SameAsTheWordSumAtEveryLengthThatMatters) {
+    auto wordSum = [](const Bytes& data) {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < data.size(); ++i) sum += (i % 2 == 0) ? data[i] << 8 : data[i];
+        sum += (sum >> 16) & 0xFFFF;
+        return static_cast<uint16_t>(sum & 0xFFFF);
+    };
+    for (size_t length : {0, 1, 2, 7, 8, 9, 15, 16, 17, 262, 2047, 2048, 2049, 2056, 4103, 65535}) {
+        Bytes full(length, 0xFF);
+        Bytes varied(length);
+        for (size_t i = 0; i < length; ++i) varied[i] = static_cast<uint8_t>(i * 37 + 11);
+        if (length >= 4) full[3] = varied[3] = 8;  // not RSA/MD5, whose tag is read, not summed
+        EXPECT_EQ(KeyTag(full.data(), full.size()), wordSum(full)) << length;
+        EXPECT_EQ(KeyTag(varied.data(), varied.size()), wordSum(varied)) << length;
+    }
+}
+
 TEST(RecordLayouts, BrokenNameFailsOnlyTheRecord) {
     bool failed = true;
     EXPECT_EQ(testing::Narrow(Formatted(39, {0xC0, 0xFF}, &failed)), "<2 bytes : Unsupported Type>\n<45>\\# 2 C0FF");
