@@ -27,6 +27,10 @@ constexpr int kLookupFlags = IDN2_NONTRANSITIONAL;
 // before anything else: almost no received name has one, and the rest of the work is not cheap.
 bool HasALabel(std::u16string_view name) {
     const size_t n = name.size();
+    // An A-label holds "--": a loop the compiler widens rules out nearly every name first.
+    bool dashes = false;
+    for (size_t i = 0; i + 1 < n; ++i) dashes |= (name[i] == u'-') & (name[i + 1] == u'-');
+    if (!dashes) return false;
     for (size_t i = 0; i + 4 < n; ++i) {
         if ((i == 0 || name[i - 1] == u'.') && (name[i] | 0x20) == u'x' && (name[i + 1] | 0x20) == u'n' &&
             name[i + 2] == u'-' && name[i + 3] == u'-' && name[i + 4] != u'.')

@@ -2,7 +2,33 @@
 
 #include "codec/presentation_text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vexor {
+
+namespace {
+
+#if defined(__SSE2__)
+// Widens bytes[0, 16) to out[0, 16) and returns a mask of those that stand for themselves in a
+// label (printable ASCII but the backslash, '<' and the dot).
+int PlainLabelBytes16(const uint8_t* bytes, char16_t* out) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    // Signed compares: bytes from 0x80 up are negative, so below 0x20.
+    const __m128i printable =
+        _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
+    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('.')));
+    return _mm_movemask_epi8(_mm_andnot_si128(special, printable));
+}
+#endif
+
+}  // namespace
 
 size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars) {
     const size_t room = capacity > 0 ? capacity - 1 : 0;  // the terminator's place is kept
@@ -63,6 +89,17 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
         // presentation writer.
         if (whole && room - written >= b) {
             size_t k = 0;
+#if defined(__SSE2__)
+            // Sixteen bytes a step while they lie within the message and the room: the step may
+            // look past the label, never past what was received, and what it writes past the
+            // label is written over next.
+            while (k < b && label + k + 16 <= size && room - written - k >= 16) {
+                const int plain = PlainLabelBytes16(data + label + k, out + written + k);
+                const unsigned wanted = b - k >= 16 ? 0xFFFFu : (1u << (b - k)) - 1;
+                if ((static_cast<unsigned>(plain) & wanted) != wanted) break;
+                k += b - k >= 16 ? 16 : b - k;
+            }
+#endif
             while (k < b && kPlainBytes.label[data[label + k]]) {
                 out[written + k] = data[label + k];
                 ++k;

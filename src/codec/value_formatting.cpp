@@ -13,7 +13,7 @@ void AppendIPv4(std::u16string& out, const uint8_t bytes[4]) {
         if (i > 0) *p++ = u'.';
         p = WriteDecimal(p, bytes[i]);
     }
-    for (const char16_t* c = text; c != p; ++c) out.push_back(*c);  // inline, unlike append
+    out.append(text, static_cast<size_t>(p - text));
 }
 
 void AppendIPv6(std::u16string& out, const uint8_t bytes[16]) {

@@ -40,10 +40,8 @@ inline void AppendDecimal(std::u16string& out, uint32_t value) {
         out.push_back(static_cast<char16_t>(u'0' + value));
         return;
     }
-    // A few characters: push_back stays inline, where append would call out twice.
     char16_t digits[10];
-    const char16_t* const end = WriteDecimal(digits, value);
-    for (const char16_t* p = digits; p != end; ++p) out.push_back(*p);
+    out.append(digits, static_cast<size_t>(WriteDecimal(digits, value) - digits));
 }
 
 // The same, padded on the left to `width` with zeros or blanks.

@@ -127,6 +127,33 @@ TEST(DecodeName, LongestLegalNameFits) {
     EXPECT_EQ(std::u16string(out).size(), 250u * 4 + 3);
 }
 
+// Labels are read sixteen bytes a step where the message goes on that far: every length around a
+// step, a byte to escape at either side of a step's edge, the name at the message's very end or
+// followed by more bytes.
+TEST(DecodeName, LabelsOfEveryLengthAroundTheWideSteps) {
+    for (size_t length : {1, 2, 15, 16, 17, 31, 32, 33, 48, 63}) {
+        for (size_t at : {size_t{0}, size_t{14}, size_t{15}, size_t{16}, length - 1, size_t{999}}) {
+            for (uint8_t special : {uint8_t{'.'}, uint8_t{0x7F}}) {
+                for (bool atEnd : {true, false}) {
+                    Bytes label(length, 'k');
+                    std::string text(length, 'k');
+                    if (at < length) {
+                        label[at] = special;
+                        text.replace(at, 1, special == '.' ? "\\." : "\\127");
+                    }
+                    Bytes message = Cat({{static_cast<uint8_t>(length)}, label, {2, 'n', 'z', 0}});
+                    if (!atEnd) message.insert(message.end(), 40, 'x');
+                    char16_t out[kNameChars];
+                    bool malformed = true;
+                    EXPECT_EQ(DecodeName(message.data(), message.size(), 0, out, kNameChars, &malformed), length + 5);
+                    EXPECT_FALSE(malformed);
+                    EXPECT_EQ(testing::Narrow(out), text + ".nz") << length << " " << at << " " << atEnd;
+                }
+            }
+        }
+    }
+}
+
 TEST(DecodeCharString, PresentationTextAndCountsTheLengthByte) {
     struct Case {
         Bytes wire;
