@@ -30,7 +30,8 @@ int PlainLabelBytes16(const uint8_t* bytes, char16_t* out) {
 
 }  // namespace
 
-size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars) {
+size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars,
+                  bool* aLabel) {
     const size_t room = capacity > 0 ? capacity - 1 : 0;  // the terminator's place is kept
     const uint8_t* const data = message.Data();
     const size_t size = message.Size();
@@ -39,6 +40,7 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
     size_t wire = 1;  // the root's zero byte
     size_t count = 0;
     bool jumped = false;
+    bool prefixed = false;
     unsigned hops = 0;
     // The bytes the name takes at `position` run to `end` until the first pointer.
     auto reached = [&](size_t end) {
@@ -85,6 +87,9 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
             break;
         }
         if (written > 0) out[written++] = u'.';
+        if (whole && b > 4 && (data[label] | 0x20) == 'x' && (data[label + 1] | 0x20) == 'n' &&
+            data[label + 2] == '-' && data[label + 3] == '-')
+            prefixed = true;
         // A label of plain bytes (nearly every label) is copied here; the rest go through the
         // presentation writer.
         if (whole && room - written >= b) {
@@ -126,6 +131,7 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
     if (count == 0) count = 1;
     if (capacity > 0) out[written] = 0;
     if (chars != nullptr) *chars = written;
+    if (aLabel != nullptr) *aLabel = prefixed;
     return count;
 }
 

@@ -29,10 +29,11 @@ struct RecordData {
 void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
     char16_t name[kNameChars];
     size_t chars = 0;
-    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars);
+    bool aLabel = false;
+    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars, &aLabel);
     if (used != nullptr) *used = n;
     r.out.append(name, chars);
-    AppendUnicodeForm(r.out, std::u16string_view(name, chars));
+    if (aLabel) AppendUnicodeForm(r.out, std::u16string_view(name, chars));
 }
 
 // Character-strings are shown whole, so no HINFO string is cut.

@@ -130,7 +130,8 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     const bool known = owners != nullptr && pointer && owners->target == target;
     char16_t owner[kNameChars];
     size_t ownerChars = 0;
-    const size_t n = known ? 2 : DecodeName(reply, position, owner, kNameChars, &ownerChars);
+    bool aLabel = false;
+    const size_t n = known ? 2 : DecodeName(reply, position, owner, kNameChars, &ownerChars, &aLabel);
     const size_t fixed = position + n;
     if (reply.Failed() || !reply.Has(fixed, 10)) {
         reply.Fail();
@@ -154,7 +155,7 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     } else {
         const size_t cellStart = rows.size();
         rows.append(owner, ownerChars);
-        AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
+        if (aLabel) AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
         if (owners != nullptr && pointer) {
             owners->target = target;
             owners->cell.assign(rows, cellStart);
