@@ -31,7 +31,7 @@ int PlainLabelBytes16(const uint8_t* bytes, char16_t* out) {
 }  // namespace
 
 size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars,
-                  bool* aLabel) {
+                  bool* aLabel, unsigned* hopsTaken) {
     const size_t room = capacity > 0 ? capacity - 1 : 0;  // the terminator's place is kept
     const uint8_t* const data = message.Data();
     const size_t size = message.Size();
@@ -132,6 +132,7 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
     if (capacity > 0) out[written] = 0;
     if (chars != nullptr) *chars = written;
     if (aLabel != nullptr) *aLabel = prefixed;
+    if (hopsTaken != nullptr) *hopsTaken = hops;
     return count;
 }
 

@@ -25,9 +25,10 @@ constexpr size_t kLowestPointerTarget = 12;
 // header, loops, is longer than 255 bytes in wire form, or does not fit in capacity - 1
 // characters stops there (the text keeps the labels decoded so far) and fails the reader.
 // `chars`, when given, receives the length of the text; `aLabel`, whether a label of the name
-// begins with "xn--" (any case): only such a name can have a Unicode form.
+// begins with "xn--" (any case): only such a name can have a Unicode form; `hops`, the pointers
+// it followed.
 size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars = nullptr,
-                  bool* aLabel = nullptr);
+                  bool* aLabel = nullptr, unsigned* hops = nullptr);
 size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16_t* out, size_t capacity,
                   bool* malformed = nullptr);
 

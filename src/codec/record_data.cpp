@@ -24,16 +24,27 @@ struct RecordData {
     uint16_t length;
     std::u16string& out;
     size_t start;  // where this record's text begins in `out`
+    NameCells* names;
 };
 
 void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
+    if (r.names != nullptr) {
+        if (const std::u16string* known = r.names->Find(r.message, position)) {
+            if (used != nullptr) *used = 2;
+            r.out.append(*known);
+            return;
+        }
+    }
     char16_t name[kNameChars];
     size_t chars = 0;
     bool aLabel = false;
-    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars, &aLabel);
+    unsigned hops = 0;
+    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars, &aLabel, &hops);
     if (used != nullptr) *used = n;
+    const size_t cellStart = r.out.size();
     r.out.append(name, chars);
     if (aLabel) AppendUnicodeForm(r.out, std::u16string_view(name, chars));
+    if (r.names != nullptr) r.names->Keep(r.message, position, hops, std::u16string_view(r.out).substr(cellStart));
 }
 
 // Character-strings are shown whole, so no HINFO string is cut.
@@ -235,8 +246,9 @@ int EntryStep(uint16_t type) { return type < kEntryByType.size() ? kEntryByType[
 
 }  // namespace
 
-void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out) {
-    RecordData record{type, message, rdata, rdLength, out, out.size()};
+void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out,
+                      NameCells* names) {
+    RecordData record{type, message, rdata, rdLength, out, out.size(), names};
     for (int step = EntryStep(type); step <= kUnsupportedStep; ++step) {
         if (kSteps[step](record)) return;
     }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "codec/name_cells.h"
 #include "codec/wire_reader.h"
 
 namespace vexor {
@@ -13,7 +14,9 @@ namespace vexor {
 // that would not (a name or number beyond the received bytes) fails the reader, and the text
 // keeps what could be read.
 void FormatRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out);
-// The same text appended to `out` (the report builds a section's rows in one buffer).
-void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out);
+// The same text appended to `out` (the report builds a section's rows in one buffer); `names`,
+// when given, holds the name cells written so far in the reply, and takes the names written here.
+void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out,
+                      NameCells* names = nullptr);
 
 }  // namespace vexor

@@ -123,15 +123,13 @@ private:
 }  // namespace
 
 size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows, size_t partStart,
-                        OwnerCells* owners) {
-    // A lone pointer seen before: the cell is known, and the pointer takes two bytes.
-    const bool pointer = reply.Has(position, 2) && reply.U8(position) >= 0xC0;
-    const size_t target = pointer ? (reply.U16(position) & 0x3FFFu) : SIZE_MAX;
-    const bool known = owners != nullptr && pointer && owners->target == target;
+                        NameCells* names) {
+    const std::u16string* known = names != nullptr ? names->Find(reply, position) : nullptr;
     char16_t owner[kNameChars];
     size_t ownerChars = 0;
     bool aLabel = false;
-    const size_t n = known ? 2 : DecodeName(reply, position, owner, kNameChars, &ownerChars, &aLabel);
+    unsigned hops = 0;
+    const size_t n = known != nullptr ? 2 : DecodeName(reply, position, owner, kNameChars, &ownerChars, &aLabel, &hops);
     const size_t fixed = position + n;
     if (reply.Failed() || !reply.Has(fixed, 10)) {
         reply.Fail();
@@ -150,16 +148,13 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     // "%s<20>%s<05>%s<10>%d<10>%s": the Type and TTL cells hold the longest mnemonic (OPENPGPKEY)
     // and a 10-digit TTL; the TTL is shown as the unsigned 32-bit field it is.
     if (rows.size() > partStart) rows.push_back(u'\n');
-    if (known) {
-        rows.append(owners->cell);
+    if (known != nullptr) {
+        rows.append(*known);
     } else {
         const size_t cellStart = rows.size();
         rows.append(owner, ownerChars);
         if (aLabel) AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
-        if (owners != nullptr && pointer) {
-            owners->target = target;
-            owners->cell.assign(rows, cellStart);
-        }
+        if (names != nullptr) names->Keep(reply, position, hops, std::u16string_view(rows).substr(cellStart));
     }
     if (type == kTypeOpt) {
         // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
@@ -180,7 +175,7 @@ size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows
     // The record's extent is known: a read that fails inside its data (a name pointing nowhere,
     // a step reading bytes the way another type lays them out) ends this record's text only.
     WireReader data(reply.Data(), reply.Size());
-    AppendRecordData(type, data, rdata, rdLength, rows);
+    AppendRecordData(type, data, rdata, rdLength, rows, names);
     return n + 10 + rdLength;
 }
 
@@ -261,8 +256,8 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
         return;
     }
 
-    thread_local OwnerCells owners;  // its text's storage is kept for the thread's next report
-    owners.target = SIZE_MAX;
+    thread_local NameCells names;  // their texts' storage is kept for the thread's next report
+    names.Clear();
     static constexpr std::u16string_view kSectionTitles[3] = {u"Answer Records: "sv, u"Name Server Records: "sv,
                                                               u"Additional Records: "sv};
     for (int section = 0; section < 3; ++section) {
@@ -275,7 +270,7 @@ void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
         const size_t partStart = rows.Start(LogData, 0);
         for (unsigned i = 0; i < count; ++i) {
             const size_t start = pos;
-            pos += AppendRecordLine(reply, pos, text, partStart, &owners);
+            pos += AppendRecordLine(reply, pos, text, partStart, &names);
             if (reply.Failed()) {
                 // What could be read, then one row about the rest.
                 rows.DropEmptyLast();  // a run with no record line read gives no empty row

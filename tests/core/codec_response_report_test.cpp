@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "codec/name_decoding.h"
 #include "codec/record_report.h"
 #include "codec/response_report.h"
 #include "codec_test_support.h"
@@ -150,6 +151,53 @@ TEST(ReportResponse, OwnersThatPointToTheSameNameOrToAnother) {
                                 {LogData, 0, name + u"<20>IN<05>A<10>60<10>192.0.2.1"},
                                 Broken(105, 121),
                             });
+}
+
+// Names written in a record's data are written again for the records that point to them; a name
+// that takes every pointer hop allowed where it is written has none left for a pointer to it.
+TEST(ReportResponse, NamesPointedToFromLaterRecords) {
+    const Bytes a = Cat({U16(1), U16(1), U32(60), U16(4), {192, 0, 2, 1}});
+    const Bytes target = Name("target.example");  // 16 bytes
+    const Bytes reply = Cat({
+        {0x12, 0x34}, {0x81}, {0x80}, U16(0), U16(4), U16(0), U16(0),
+        {0}, U16(5), U16(1), U32(60), U16(16), target,  // 12: CNAME, its target written at 23
+        {0xC0, 23}, a,                                  // 39
+        {0}, U16(2), U16(1), U32(60), U16(2), {0xC0, 23},  // 55: NS pointing to the target
+        {0xC0, 23}, a,                                  // 68
+    });
+    ExpectReport(reply, HeaderRows(0, u"No Error", false, true, false, 0, 4, 0, 0) +
+                            std::vector<Row>{
+                                {LogData, 0, u"Answer Records: 4"},
+                                kColumns,
+                                {LogData, 0, u"<20>IN<05>CNAME<10>60<10>target.example"},
+                                {LogData, 0, u"target.example<20>IN<05>A<10>60<10>192.0.2.1"},
+                                {LogData, 0, u"<20>IN<05>NS<10>60<10>target.example"},
+                                {LogData, 0, u"target.example<20>IN<05>A<10>60<10>192.0.2.1"},
+                                kBlank,
+                            });
+
+    // A record whose data is a chain of pointers to "z", then a CNAME to "a" and that chain: the
+    // name takes every hop allowed where it is written, and one too many through a pointer to it.
+    const size_t chainAt = 23;
+    Bytes chain;
+    for (size_t i = 0; i + 1 < kMaxPointerHops; ++i) {
+        const size_t next = chainAt + 2 * (i + 1);
+        chain.push_back(static_cast<uint8_t>(0xC0 | next >> 8));
+        chain.push_back(static_cast<uint8_t>(next));
+    }
+    chain.insert(chain.end(), {1, 'z', 0});
+    const size_t cname = chainAt + chain.size();  // the CNAME record; its data 11 bytes on
+    const Bytes deep = Cat({
+        {0x12, 0x34}, {0x81}, {0x80}, U16(0), U16(3), U16(0), U16(0),
+        {0}, U16(10), U16(1), U32(60), U16(static_cast<unsigned>(chain.size())), chain,
+        {0}, U16(5), U16(1), U32(60), U16(4), {1, 'a', 0xC0, static_cast<uint8_t>(chainAt)},
+        {static_cast<uint8_t>(0xC0 | (cname + 11) >> 8), static_cast<uint8_t>(cname + 11)}, a,
+    });
+    const std::vector<Row> rows = Report(deep);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(testing::Narrow(rows[rows.size() - 2].text), "<20>IN<05>CNAME<10>60<10>a.z");
+    EXPECT_EQ(testing::Narrow(rows.back().text),
+              testing::Narrow(Broken(static_cast<unsigned>(cname + 15), static_cast<unsigned>(deep.size())).text));
 }
 
 TEST(ReportResponse, RecordTypesInAllThreeSections) {
