@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/query_builder.h"
-#include "codec/response_report.h"
+#include "wire/query_builder.h"
+#include "present/response_report.h"
 #include "output/output_log.h"
 #include "peer_decoders.h"
 #include "sample_replies.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/dump_list_ctrl.h"
-#include "codec/response_report.h"
+#include "present/response_report.h"
 #include "output/output_log.h"
 #include "ui_measures.h"
 #include "wire_writer.h"

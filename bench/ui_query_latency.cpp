@@ -22,7 +22,7 @@
 #include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
 #include "app/output_model.h"
-#include "codec/query_builder.h"
+#include "wire/query_builder.h"
 #include "ui_measures.h"
 
 namespace vexor::bench {

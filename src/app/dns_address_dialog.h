@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 
 class QLineEdit;
 class QPushButton;

@@ -27,8 +27,8 @@
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
-#include "codec/idna_name.h"
-#include "codec/opt_record_writer.h"
+#include "wire/idna_name.h"
+#include "wire/opt_record_writer.h"
 #include "servers/ini_profile.h"
 
 namespace vexor::app {

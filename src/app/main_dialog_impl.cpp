@@ -15,7 +15,7 @@
 #include "app/query_type_table.h"
 #include "app/server_list_model.h"
 #include "app/server_list_view.h"
-#include "codec/type_names.h"
+#include "wire/type_names.h"
 #include "servers/adapter_servers.h"
 
 namespace vexor::app {

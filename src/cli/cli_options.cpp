@@ -2,9 +2,9 @@
 
 #include <arpa/inet.h>
 
-#include "codec/opt_record_writer.h"
-#include "codec/reverse_name.h"
-#include "codec/type_names.h"
+#include "wire/opt_record_writer.h"
+#include "wire/reverse_name.h"
+#include "wire/type_names.h"
 
 namespace vexor {
 

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "codec/name_decoding.h"
-#include "codec/record_data.h"
-#include "codec/type_names.h"
-#include "codec/wire_reader.h"
+#include "wire/name_decoding.h"
+#include "present/record_data.h"
+#include "wire/type_names.h"
+#include "wire/wire_reader.h"
 #include "output/markup_layout.h"
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 

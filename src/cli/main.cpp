@@ -18,9 +18,9 @@
 #include "cli/cli_options.h"
 #include "cli/json_report.h"
 #include "cli/row_printer.h"
-#include "codec/idna_name.h"
+#include "wire/idna_name.h"
 #include "output/output_log.h"
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "query/query_command.h"
 #include "servers/adapter_servers.h"
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "output/row_columns.h"
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 

@@ -1,7 +1,7 @@
 #include "output/format.h"
 
-#include "output/decimal.h"
-#include "output/text_encoding.h"
+#include "text/decimal.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 

@@ -1,7 +1,7 @@
 #include "output/row_columns.h"
 
 #include "output/markup_layout.h"
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "codec/idna_name.h"
+#include "wire/idna_name.h"
 #include "query/query_runner.h"
 #include "query/worker_thread.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "output/output_log.h"
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 
 namespace vexor {
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "codec/idna_name.h"
-#include "codec/opt_record_writer.h"
-#include "codec/query_builder.h"
+#include "wire/idna_name.h"
+#include "wire/opt_record_writer.h"
+#include "wire/query_builder.h"
 #include "query/query_name.h"
 #include "query/query_thread.h"
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 #include "query/tcp_query_thread.h"
 
 namespace vexor {

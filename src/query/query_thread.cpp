@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "codec/reply_match.h"
-#include "codec/response_report.h"
+#include "wire/reply_match.h"
+#include "present/response_report.h"
 
 namespace vexor {
 

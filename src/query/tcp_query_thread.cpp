@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "codec/reply_match.h"
-#include "codec/response_report.h"
+#include "wire/reply_match.h"
+#include "present/response_report.h"
 #include "query/query_thread.h"
 
 namespace vexor {

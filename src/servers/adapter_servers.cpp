@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 
 namespace vexor {
 

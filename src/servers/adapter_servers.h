@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 
 namespace vexor {
 

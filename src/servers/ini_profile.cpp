@@ -3,7 +3,7 @@
 #include <climits>
 #include <new>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "servers/profile_file.h"
 
 namespace vexor {

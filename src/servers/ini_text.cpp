@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 

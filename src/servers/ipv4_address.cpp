@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "codec/value_formatting.h"
+#include "present/value_formatting.h"
 
 namespace vexor {
 

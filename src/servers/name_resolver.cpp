@@ -8,7 +8,7 @@
 #include <deque>
 #include <thread>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 

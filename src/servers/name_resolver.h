@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 #include "servers/server_entry.h"
 
 namespace vexor {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 
 namespace vexor {
 

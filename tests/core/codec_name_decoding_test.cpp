@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "codec/name_decoding.h"
+#include "wire/name_decoding.h"
 #include "codec_test_support.h"
 
 namespace vexor {

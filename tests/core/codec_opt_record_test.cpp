@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "codec/opt_record_report.h"
-#include "codec/opt_record_writer.h"
-#include "codec/query_builder.h"
-#include "codec/response_report.h"
+#include "present/opt_record_report.h"
+#include "wire/opt_record_writer.h"
+#include "wire/query_builder.h"
+#include "present/response_report.h"
 #include "codec_test_support.h"
 #include "output/format.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "codec/name_encoding.h"
-#include "codec/query_builder.h"
+#include "wire/name_encoding.h"
+#include "wire/query_builder.h"
 #include "codec_test_support.h"
 
 namespace vexor {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "codec/record_data.h"
+#include "present/record_data.h"
 #include "codec_test_support.h"
 
 namespace vexor {

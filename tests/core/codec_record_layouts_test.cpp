@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "codec/blob_text.h"
-#include "codec/dnssec_values.h"
-#include "codec/record_data.h"
+#include "present/blob_text.h"
+#include "present/dnssec_values.h"
+#include "present/record_data.h"
 #include "codec_test_support.h"
 
 namespace vexor {

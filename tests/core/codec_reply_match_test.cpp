@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "codec/reply_match.h"
+#include "wire/reply_match.h"
 #include "codec_test_support.h"
 
 namespace vexor {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "codec/name_decoding.h"
-#include "codec/record_report.h"
-#include "codec/response_report.h"
+#include "wire/name_decoding.h"
+#include "present/record_report.h"
+#include "present/response_report.h"
 #include "codec_test_support.h"
 #include "output/format.h"
 

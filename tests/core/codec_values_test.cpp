@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "codec/type_names.h"
-#include "codec/value_formatting.h"
+#include "wire/type_names.h"
+#include "present/value_formatting.h"
 #include "codec_test_support.h"
 
 namespace vexor {

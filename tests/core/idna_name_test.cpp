@@ -1,8 +1,8 @@
 // Typed names to their IDNA form, and received A-labels shown with their Unicode form.
 #include <gtest/gtest.h>
 
-#include "codec/idna_name.h"
-#include "output/text_encoding.h"
+#include "wire/idna_name.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 namespace {

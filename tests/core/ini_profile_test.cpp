@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "servers/ini_profile.h"
 #include "servers/profile_file.h"
 #include "servers/profile_path.h"

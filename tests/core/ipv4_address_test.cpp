@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "servers/ipv4_address.h"
 #include "servers/profile_path.h"
 

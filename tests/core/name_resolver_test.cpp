@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "servers/ipv4_address.h"
 #include "servers/name_resolver.h"
 #include "servers/server_address.h"

@@ -5,7 +5,7 @@
 #include "output/format.h"
 #include "output/markup_layout.h"
 #include "output/output_log.h"
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <functional>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "query/query_command.h"
 #include "query/query_name.h"
 #include "query/query_runner.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "query/query_command.h"
 #include "query/tcp_query_thread.h"
 #include "query_tcp_scripted_server.h"

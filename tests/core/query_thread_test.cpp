@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "query/query_thread.h"
 #include "query_scripted_server.h"
 

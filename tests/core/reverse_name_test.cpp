@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "codec/reverse_name.h"
+#include "wire/reverse_name.h"
 
 namespace vexor {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "servers/ini_profile.h"
 #include "servers/ipv4_address.h"
 #include "servers/server_address.h"

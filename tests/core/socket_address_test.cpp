@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <net/if.h>
 
-#include "query/socket_address.h"
+#include "net/socket_address.h"
 
 namespace vexor {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "output/output_log.h"
-#include "output/text_encoding.h"
+#include "text/text_encoding.h"
 #include "query/query_command.h"
 
 namespace vexor::e2e {

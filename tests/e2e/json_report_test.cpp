@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/json_report.h"
-#include "codec/record_data.h"
-#include "output/text_encoding.h"
+#include "present/record_data.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "cli/cli_options.h"
-#include "codec/type_names.h"
+#include "wire/type_names.h"
 #include "e2e_support.h"
 
 namespace vexor::e2e {

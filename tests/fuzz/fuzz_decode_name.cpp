@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "codec/name_decoding.h"
+#include "wire/name_decoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "codec/response_report.h"
+#include "present/response_report.h"
 #include "output/output_log.h"
 
 namespace {

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "wire/wire_reader.h"
+
+namespace vexor {
+
+inline constexpr uint16_t kTypeOpt = 41;
+
+// The EDNS fields of a reply's OPT record (in its additional section).
+struct OptRecordFields {
+    bool present = false;
+    uint16_t payloadSize = 0;  // the CLASS field
+    uint8_t extendedRcode = 0; // the upper 8 bits of the 12-bit response code
+    uint8_t version = 0;
+    bool dnssecOk = false;
+};
+
+// Looks for the OPT record of the additional section by walking only the records' lengths; every
+// read stays within the received bytes. Not present when the walk leaves them first.
+OptRecordFields FindOptRecord(const uint8_t* reply, size_t length);
+
+// The response code of a reply: the header's 4 bits, with the OPT record's upper 8 bits when
+// they are not zero.
+unsigned FullResponseCode(unsigned headerRcode, const OptRecordFields& opt);
+
+// The data column of an OPT pseudo-record: its EDNS fields on one line, then one continuation
+// line per option (NSID as text and hex, Extended DNS Error as code, name and text, any other
+// as hex). Options that do not fit the record's data end the list as a line of their bytes in
+// hex. Fails the reader only when the record's data itself lies beyond the received bytes.
+void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t rdata, uint16_t rdLength,
+                         std::u16string& out);
+
+}  // namespace vexor

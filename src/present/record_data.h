@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "present/name_cells.h"
+#include "wire/wire_reader.h"
+
+namespace vexor {
+
+// Fills `out` (emptied first) with the Data column text of one record: the RDATA at `rdata`,
+// RDLENGTH `rdLength`, read by the chain of interpreters entered at the step for `type`.
+// Continuation lines start with the cell stop <45>. Every read stays within the message; one
+// that would not (a name or number beyond the received bytes) fails the reader, and the text
+// keeps what could be read.
+void FormatRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out);
+// The same text appended to `out` (the report builds a section's rows in one buffer); `names`,
+// when given, holds the name cells written so far in the reply, and takes the names written here.
+void AppendRecordData(uint16_t type, WireReader& message, size_t rdata, uint16_t rdLength, std::u16string& out,
+                      NameCells* names = nullptr);
+
+}  // namespace vexor

@@ -1,0 +1,99 @@
+#include "wire/idna_name.h"
+
+#include <idn2.h>
+
+#include <memory>
+
+#include "text/text_encoding.h"
+
+namespace vexor {
+
+namespace {
+
+bool IsAscii(std::u16string_view text) {
+    for (char16_t c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+struct IdnFree {
+    void operator()(char* p) const { idn2_free(p); }
+};
+using IdnText = std::unique_ptr<char, IdnFree>;
+
+constexpr int kLookupFlags = IDN2_NONTRANSITIONAL;
+
+// Whether a label of the name starts with "xn--" (any case) and has more after it. Looked at
+// before anything else: almost no received name has one, and the rest of the work is not cheap.
+bool HasALabel(std::u16string_view name) {
+    const size_t n = name.size();
+    // An A-label holds "--": a loop the compiler widens rules out nearly every name first.
+    bool dashes = false;
+    for (size_t i = 0; i + 1 < n; ++i) dashes |= (name[i] == u'-') & (name[i + 1] == u'-');
+    if (!dashes) return false;
+    for (size_t i = 0; i + 4 < n; ++i) {
+        if ((i == 0 || name[i - 1] == u'.') && (name[i] | 0x20) == u'x' && (name[i + 1] | 0x20) == u'n' &&
+            name[i + 2] == u'-' && name[i + 3] == u'-' && name[i + 4] != u'.')
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+AsciiName ToAsciiName(std::u16string_view typed) {
+    AsciiName result;
+    if (IsAscii(typed)) {
+        result.name.assign(typed);
+        return result;
+    }
+    const std::string utf8 = Utf16ToUtf8(typed);
+    char* out = nullptr;
+    const int rc = idn2_to_ascii_8z(utf8.c_str(), &out, kLookupFlags);
+    const IdnText converted(out);
+    if (rc != IDN2_OK || converted == nullptr) {
+        result.ok = false;
+        result.problem = Utf8ToUtf16(idn2_strerror(rc));
+        return result;
+    }
+    result.name = Utf8ToUtf16(converted.get());
+    return result;
+}
+
+void AppendUnicodeForm(std::u16string& out, std::u16string_view name) {
+    // Received names are at most 255 characters; only plain host-name characters are looked at,
+    // so what is shown in brackets is a name the library could also have built from Unicode.
+    if (name.size() < 5 || name.size() > 255 || !HasALabel(name)) return;
+    std::string ascii;
+    ascii.reserve(name.size());
+    for (char16_t c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'_' || c == u'.';
+        if (!plain) return;
+        ascii.push_back(static_cast<char>(c));
+    }
+
+    char* decodedOut = nullptr;
+    if (idn2_to_unicode_8z8z(ascii.c_str(), &decodedOut, 0) != IDN2_OK) {
+        idn2_free(decodedOut);
+        return;
+    }
+    const IdnText decoded(decodedOut);
+    // Decoding alone checks little: the Unicode form must convert back to the same name.
+    char* againOut = nullptr;
+    const int rc = idn2_to_ascii_8z(decoded.get(), &againOut, kLookupFlags);
+    const IdnText again(againOut);
+    if (rc != IDN2_OK || again == nullptr) return;
+    const std::string_view back(again.get());
+    if (back.size() != ascii.size()) return;
+    for (size_t i = 0; i < back.size(); ++i) {
+        char a = ascii[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (back[i] != a) return;
+    }
+    out.append(u" (");
+    AppendUtf8AsUtf16(out, decoded.get());
+    out.push_back(u')');
+}
+
+}  // namespace vexor

@@ -1,0 +1,62 @@
+#include "wire/name_encoding.h"
+
+#include <cstring>
+
+namespace vexor {
+
+namespace {
+constexpr size_t kNameBuffer = 256;
+constexpr size_t kMaxLabelBytes = 63;
+constexpr size_t kMaxNameBytes = 255;
+
+std::string_view UpToZero(std::string_view name) {
+    const size_t zero = name.find('\0');
+    return zero == std::string_view::npos ? name : name.substr(0, zero);
+}
+}  // namespace
+
+bool NameFitsEncoding(std::string_view name) {
+    name = UpToZero(name);
+    const bool endsWithDot = !name.empty() && name.back() == '.';
+    return name.size() <= (endsWithDot ? kNameBuffer - 1 : kNameBuffer - 2);
+}
+
+bool NameEncodable(std::string_view name) {
+    name = UpToZero(name);
+    if (name == ".") return true;
+    if (!name.empty() && name.back() == '.') name.remove_suffix(1);
+    size_t wire = 1;  // the root's zero byte
+    while (!name.empty()) {
+        const size_t dot = name.find('.');
+        const size_t label = dot == std::string_view::npos ? name.size() : dot;
+        if (label == 0 || label > kMaxLabelBytes) return false;
+        wire += 1 + label;
+        if (wire > kMaxNameBytes) return false;
+        if (dot == std::string_view::npos) break;
+        name.remove_prefix(dot + 1);
+        if (name.empty()) return false;  // a second final dot
+    }
+    return true;
+}
+
+bool EncodeName(std::string_view name, uint8_t* dest) {
+    name = UpToZero(name);
+    if (!NameFitsEncoding(name)) return false;
+    char work[kNameBuffer];
+    std::memcpy(work, name.data(), name.size());
+    size_t len = name.size();
+    if (len == 0 || work[len - 1] != '.') work[len++] = '.';
+    size_t out = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < len; ++i) {
+        if (work[i] != '.') continue;
+        dest[out++] = static_cast<uint8_t>(i - start);
+        std::memcpy(dest + out, work + start, i - start);
+        out += i - start;
+        start = i + 1;
+    }
+    dest[out] = 0;  // at most len + 1 <= 256 bytes in all
+    return true;
+}
+
+}  // namespace vexor

@@ -1,0 +1,115 @@
+#include "wire/presentation_text.h"
+
+#include "text/text_tail.h"
+
+namespace vexor {
+
+namespace {
+
+// The length of the valid UTF-8 sequence at bytes[0], or 0; `cp` receives its code point.
+size_t Utf8Sequence(const uint8_t* bytes, size_t count, char32_t& cp) {
+    const uint8_t c = bytes[0];
+    size_t extra = 0;
+    char32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (count <= extra) return 0;
+    for (size_t i = 1; i <= extra; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (bytes[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+bool ShownEscaped(char32_t cp) { return (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029; }
+
+// The text of the byte or character at bytes[0]: written to unit (at most kMaxPresentationUnit
+// characters), its length to *length; returns the bytes it takes.
+size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* unit, size_t* length) {
+    const uint8_t c = bytes[0];
+    auto escapeByte = [&] {
+        unit[0] = u'\\';
+        unit[1] = static_cast<char16_t>(u'0' + c / 100);
+        unit[2] = static_cast<char16_t>(u'0' + c / 10 % 10);
+        unit[3] = static_cast<char16_t>(u'0' + c % 10);
+        *length = 4;
+        return size_t{1};
+    };
+    if (c < 0x20 || c == 0x7F) return escapeByte();
+    if (c < 0x80) {
+        if (c == '\\' || c == '<' || (c == '.' && kind == PresentationKind::Label)) {
+            unit[0] = u'\\';
+            unit[1] = c;
+            *length = 2;
+        } else {
+            unit[0] = c;
+            *length = 1;
+        }
+        return 1;
+    }
+    char32_t cp = 0;
+    const size_t n = Utf8Sequence(bytes, count, cp);
+    // A control character's bytes are escaped one by one: the lead byte here, the rest as the
+    // stray continuation bytes they then are.
+    if (n == 0 || ShownEscaped(cp)) return escapeByte();
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        unit[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+        unit[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        *length = 2;
+    } else {
+        unit[0] = static_cast<char16_t>(cp);
+        *length = 1;
+    }
+    return n;
+}
+
+}  // namespace
+
+void AppendPresentationText(std::u16string& out, const uint8_t* bytes, size_t count, PresentationKind kind) {
+    // Room for the longest text the bytes can become, so that every byte fits.
+    TextTail text(out, count * kMaxPresentationUnit);
+    text.At() += WritePresentationText(bytes, count, kind, text.At(), count * kMaxPresentationUnit);
+}
+
+size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* out, size_t room,
+                             bool* complete) {
+    size_t written = 0;
+    size_t i = 0;
+    // While the room holds every remaining byte as one character, plain bytes need no room check.
+    const bool* const plain = kind == PresentationKind::Label ? kPlainBytes.label : kPlainBytes.text;
+    while (i < count) {
+        const size_t fast = count - i <= room - written ? count : i;
+        while (i < fast && plain[bytes[i]]) out[written++] = bytes[i++];
+        if (i == count) break;
+        if (plain[bytes[i]]) {
+            if (written == room) break;
+            out[written++] = bytes[i++];
+            continue;
+        }
+        char16_t unit[kMaxPresentationUnit];
+        size_t length = 0;
+        const size_t used = NextUnit(bytes + i, count - i, kind, unit, &length);
+        if (room - written < length) break;
+        for (size_t k = 0; k < length; ++k) out[written++] = unit[k];
+        i += used;
+    }
+    if (complete != nullptr) *complete = i == count;
+    return written;
+}
+
+}  // namespace vexor
