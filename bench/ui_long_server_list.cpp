@@ -123,7 +123,9 @@ std::vector<UiFigure> MeasureLongServerList(const char* self, const char* childF
     auto dialog = std::make_unique<app::CMainDialog>(Options(dir.path()));
     dialog->show();
     QCoreApplication::processEvents();  // the first paint is start-up's, measured above
-    const int wanted = dialog->serverList->ServerModel()->rowCount();
+    const app::CServerListModel* serverModel =
+        dialog->findChild<app::CServerListView*>(QStringLiteral("serverList"))->ServerModel();
+    const int wanted = serverModel->rowCount();
     std::vector<Clock::time_point> ticks{Clock::now()};
     int peakThreads = ThreadsAlive();
     QTimer tick;
@@ -162,7 +164,7 @@ std::vector<UiFigure> MeasureLongServerList(const char* self, const char* childF
     std::vector<double> refreshes;
     for (int i = 0; i < 7; ++i) {
         const Clock::time_point start = Clock::now();
-        dialog->impl.OnRefresh();
+        dialog->OnRefresh();
         refreshes.push_back(Milliseconds(start, Clock::now()));
         QCoreApplication::processEvents();
     }
@@ -171,7 +173,7 @@ std::vector<UiFigure> MeasureLongServerList(const char* self, const char* childF
     std::snprintf(line, sizeof line,
                   "Refresh with %s (save, then load): median %.1f ms of %zu (max %.1f): goal under 100 ms: %s",
                   what.c_str(), refreshMedian, refreshes.size(), refreshes.back(),
-                  refreshMedian < 100 && dialog->serverList->ServerModel()->rowCount() >= servers ? "met" : "NOT met");
+                  refreshMedian < 100 && serverModel->rowCount() >= servers ? "met" : "NOT met");
     out.push_back({line});
     dialog.reset();
     return out;

@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <arpa/inet.h>
 #include <poll.h>
@@ -22,6 +21,8 @@
 #include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
 #include "app/output_model.h"
+#include "app/query_type_model.h"
+#include "app/query_type_view.h"
 #include "wire/query_builder.h"
 #include "ui_measures.h"
 
@@ -85,12 +86,13 @@ UiFigure MeasureQueryToView(const char* server, int runs) {
     app::CMainDialog dialog(options);
     dialog.show();
     QCoreApplication::processEvents();
-    dialog.nameEdit->setText(QStringLiteral("www.vexor.test"));
+    // The controls, by their object names.
+    auto* queryButton = dialog.findChild<QPushButton*>(QStringLiteral("queryButton"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("nameEdit"))->setText(QStringLiteral("www.vexor.test"));
     dialog.OnUncheckAll();
-    for (int i = 0; i < dialog.impl.TypeRowCount(); ++i)
-        if (dialog.impl.TypeRow(i)->data(0, Qt::UserRole).toUInt() == 1) dialog.impl.TypeRow(i)->setCheckState(0, Qt::Checked);
-    dialog.clearOutputCheck->setChecked(false);
-    app::COutputModel* model = dialog.outputList->OutputModel();
+    dialog.findChild<app::CQueryTypeView*>(QStringLiteral("typeList"))->TypeModel()->SetTicked(1, true);  // A
+    dialog.findChild<QCheckBox*>(QStringLiteral("clearOutputCheck"))->setChecked(false);
+    app::COutputModel* model = dialog.findChild<app::CDumpListCtrl*>(QStringLiteral("outputList"))->OutputModel();
 
     // One query from pressing the button: ms until the model holds `rows` more rows (or, when
     // `rows` is 0, until the query is over), and the rows it added in all.
@@ -103,7 +105,7 @@ UiFigure MeasureQueryToView(const char* server, int runs) {
         });
         const auto c2 = QObject::connect(&dialog, &app::CMainDialog::queryFinished, &dialog, [&] { finished = true; });
         const auto start = Clock::now();
-        dialog.queryButton->click();
+        queryButton->click();
         QEventLoop loop;
         const auto c3 = QObject::connect(&dialog, &app::CMainDialog::queryFinished, &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);

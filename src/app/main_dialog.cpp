@@ -15,15 +15,15 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QRegularExpressionValidator>
-#include <QTreeWidget>
 
 #include "app/anchor_layout.h"
 #include "app/app_strings.h"
-#include "app/control_ids.h"
 #include "app/dialog_units.h"
 #include "app/dump_list_ctrl.h"
 #include "app/left_text_check_box.h"
-#include "app/query_type_table.h"
+#include "app/main_dialog_impl.h"
+#include "app/query_type_model.h"
+#include "app/query_type_view.h"
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
@@ -38,10 +38,14 @@ namespace {
 // Room kept around a control scrolled into view, for its focus frame and a little context.
 constexpr int kFocusMargin = 12;
 
+// The type the reverse-lookup choice ticks.
+constexpr uint16_t kPtrType = 12;
+
+// Puts a control at its place in the template; tests find it by its name.
 template <typename W>
-W* Place(W* widget, const DialogBaseUnits& units, int id, int x, int y, int w, int h) {
+W* Place(W* widget, const DialogBaseUnits& units, const char* name, int x, int y, int w, int h) {
     widget->setGeometry(MapDialogRect(units, x, y, w, h));
-    if (id != -1) widget->setObjectName(QStringLiteral("id%1").arg(id));
+    widget->setObjectName(QLatin1String(name));
     return widget;
 }
 
@@ -97,7 +101,7 @@ QPushButton* ImageButton(QWidget* parent, const char* picture, const QString& ti
 }  // namespace
 
 CMainDialog::CMainDialog(MainDialogOptions options, QWidget* parent)
-    : QDialog(parent), impl(this), options_(std::move(options)), log_(std::make_unique<OutputLog>()) {
+    : QDialog(parent), options_(std::move(options)), log_(std::make_unique<OutputLog>()) {
     InitVexorResources();
     setWindowTitle(ApplicationTitle());
     setWindowIcon(QIcon(QStringLiteral(":/vexor.png")));
@@ -105,17 +109,34 @@ CMainDialog::CMainDialog(MainDialogOptions options, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     CreateControls();
+    impl_ = std::make_unique<CMainDialogImpl>(*this,
+                                              ServerListControls{serverList_, deleteButton_, upButton_, downButton_});
     RestoreWindowSize();
-    impl.InitControls();
+    InitControls();
     queryCommand_ = std::make_unique<QueryCommand>(*log_, static_cast<QueryHooks&>(*this));
-    serverList->setFocus();
+    serverList_->setFocus();
 }
 
 CMainDialog::~CMainDialog() {
     OnDestroy();
     // The output list reads the log: it goes before the log does.
-    delete outputList;
-    outputList = nullptr;
+    delete outputList_;
+    outputList_ = nullptr;
+}
+
+void CMainDialog::InitControls() {
+    impl_->InitServerColumns();
+    typeModel_ = new CQueryTypeModel(typeList_);
+    timeoutEdit_->setMaxLength(2);
+    nameEdit_->setMaxLength(255);
+    impl_->LoadServers();
+    typeList_->SetTypeModel(typeModel_);
+    timeoutEdit_->setText(QStringLiteral("2"));
+    recursionCheck_->setChecked(true);
+    tcpRetryCheck_->setChecked(true);
+    onePerTypeCheck_->setChecked(true);  // servers refuse a message with more than one question
+    reverseCombo_->setCurrentIndex(0);
+    outputList_->InitColumn();
 }
 
 void CMainDialog::CreateControls() {
@@ -136,115 +157,117 @@ void CMainDialog::CreateControls() {
     scroll_->setWidget(page);
     page->installEventFilter(this);
 
-    serversLabel = Place(new QLabel(QStringLiteral("DNS &Servers:"), page), u, -1, 7, 7, 45, 8);
-    serverList = Place(new CServerListView(page), u, IdServerList, 7, 19, 143, 75);
-    addButton = Place(ImageButton(page, ":/button_add.png", QStringLiteral("Add New Server")), u, IdAddButton, 87, 7, 15, 12);
-    deleteButton = Place(ImageButton(page, ":/button_delete.png", QStringLiteral("Delete Server")), u, IdDeleteButton, 103, 7, 15, 12);
-    upButton = Place(ImageButton(page, ":/button_up.png", QStringLiteral("Move Up")), u, IdUpButton, 119, 7, 15, 12);
-    downButton = Place(ImageButton(page, ":/button_down.png", QStringLiteral("Move Down")), u, IdDownButton, 135, 7, 15, 12);
-    refreshButton = Place(PushButton(page, QStringLiteral("&Refresh")), u, IdRefreshButton, 7, 97, 50, 14);
-    timeoutLabel = Place(new QLabel(QStringLiteral("Time&out: (sec)"), page), u, -1, 69, 100, 47, 8);
-    timeoutEdit = Place(new QLineEdit(page), u, IdTimeoutEdit, 119, 97, 20, 14);
-    timeoutSpin = Place(new CUpDownCtrl(timeoutEdit, 0, 99, page), u, IdTimeoutSpin, 139, 97, 11, 14);
-    recursionCheck = Place(new CLeftTextCheckBox(QStringLiteral("Desire Recursion:"), page), u, IdRecursionCheck, 7, 118, 143, 10);
-    reverseLabel = Place(new QLabel(QStringLiteral("Reverse Lookup:"), page), u, -1, 7, 138, 55, 8);
-    reverseCombo = Place(new QComboBox(page), u, IdReverseCombo, 66, 136, 84, 56);
-    typesLabel = Place(new QLabel(QStringLiteral("Query &Types:"), page), u, -1, 7, 155, 143, 8);
-    typeList = Place(new QTreeWidget(page), u, IdTypeList, 7, 167, 144, 158);
-    uncheckAllButton = Place(PushButton(page, QStringLiteral("&Uncheck All")), u, IdUncheckAllButton, 7, 330, 50, 14);
-    nameLabel = Place(new QLabel(QStringLiteral("&Domain Name/IP Address:"), page), u, -1, 160, 7, 94, 8);
-    nameEdit = Place(new QLineEdit(page), u, IdNameEdit, 160, 18, 364, 14);
-    queryButton = Place(PushButton(page, QStringLiteral("&Query")), u, IdQueryButton, 528, 18, 50, 14);
-    outputList = Place(new CDumpListCtrl(*log_, page), u, IdOutputList, 160, 36, 418, 290);
-    clearOutputCheck = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), page), u, IdClearOutputCheck, 160, 334, 141, 10);
-    onePerTypeCheck = Place(new QCheckBox(QStringLiteral("One query &per type"), page), u, IdOnePerTypeCheck, 305, 334, 100, 10);
+    serversLabel_ = Place(new QLabel(QStringLiteral("DNS &Servers:"), page), u, "serversLabel", 7, 7, 45, 8);
+    serverList_ = Place(new CServerListView(page), u, "serverList", 7, 19, 143, 75);
+    addButton_ = Place(ImageButton(page, ":/button_add.png", QStringLiteral("Add New Server")), u, "addButton", 87, 7, 15, 12);
+    deleteButton_ = Place(ImageButton(page, ":/button_delete.png", QStringLiteral("Delete Server")), u, "deleteButton", 103, 7, 15, 12);
+    upButton_ = Place(ImageButton(page, ":/button_up.png", QStringLiteral("Move Up")), u, "upButton", 119, 7, 15, 12);
+    downButton_ = Place(ImageButton(page, ":/button_down.png", QStringLiteral("Move Down")), u, "downButton", 135, 7, 15, 12);
+    refreshButton_ = Place(PushButton(page, QStringLiteral("&Refresh")), u, "refreshButton", 7, 97, 50, 14);
+    timeoutLabel_ = Place(new QLabel(QStringLiteral("Time&out: (sec)"), page), u, "timeoutLabel", 69, 100, 47, 8);
+    timeoutEdit_ = Place(new QLineEdit(page), u, "timeoutEdit", 119, 97, 20, 14);
+    timeoutSpin_ = Place(new CUpDownCtrl(timeoutEdit_, 0, 99, page), u, "timeoutSpin", 139, 97, 11, 14);
+    recursionCheck_ = Place(new CLeftTextCheckBox(QStringLiteral("Desire Recursion:"), page), u, "recursionCheck", 7, 118, 143, 10);
+    reverseLabel_ = Place(new QLabel(QStringLiteral("Reverse Lookup:"), page), u, "reverseLabel", 7, 138, 55, 8);
+    reverseCombo_ = Place(new QComboBox(page), u, "reverseCombo", 66, 136, 84, 56);
+    typesLabel_ = Place(new QLabel(QStringLiteral("Query &Types:"), page), u, "typesLabel", 7, 155, 143, 8);
+    typeList_ = Place(new CQueryTypeView(page), u, "typeList", 7, 167, 144, 158);
+    uncheckAllButton_ = Place(PushButton(page, QStringLiteral("&Uncheck All")), u, "uncheckAllButton", 7, 330, 50, 14);
+    nameLabel_ = Place(new QLabel(QStringLiteral("&Domain Name/IP Address:"), page), u, "nameLabel", 160, 7, 94, 8);
+    nameEdit_ = Place(new QLineEdit(page), u, "nameEdit", 160, 18, 364, 14);
+    queryButton_ = Place(PushButton(page, QStringLiteral("&Query")), u, "queryButton", 528, 18, 50, 14);
+    outputList_ = Place(new CDumpListCtrl(*log_, page), u, "outputList", 160, 36, 418, 290);
+    clearOutputCheck_ = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), page), u, "clearOutputCheck", 160, 334, 141, 10);
+    onePerTypeCheck_ = Place(new QCheckBox(QStringLiteral("One query &per type"), page), u, "onePerTypeCheck", 305, 334, 100, 10);
     // The transport options: a row of their own under the other option boxes.
-    tcpRetryCheck = Place(new QCheckBox(QStringLiteral("Retry over TCP &when truncated"), page), u, IdTcpRetryCheck, 160, 349, 141, 10);
-    ednsCheck = Place(new QCheckBox(QStringLiteral("&EDNS (1232-byte replies, DNSSEC records)"), page), u, IdEdnsCheck, 305, 349, 170, 10);
-    aboutButton = Place(PushButton(page, QStringLiteral("&About...")), u, IdAboutButton, 475, 330, 50, 14);
-    closeButton = Place(PushButton(page, QStringLiteral("&Close")), u, IdCloseButton, 528, 330, 50, 14);
-    auto* separator = Place(new QFrame(page), u, -1, 155, 7, 1, 351);
+    tcpRetryCheck_ = Place(new QCheckBox(QStringLiteral("Retry over TCP &when truncated"), page), u, "tcpRetryCheck", 160, 349, 141, 10);
+    ednsCheck_ = Place(new QCheckBox(QStringLiteral("&EDNS (1232-byte replies, DNSSEC records)"), page), u, "ednsCheck", 305, 349, 170, 10);
+    aboutButton_ = Place(PushButton(page, QStringLiteral("&About...")), u, "aboutButton", 475, 330, 50, 14);
+    closeButton_ = Place(PushButton(page, QStringLiteral("&Close")), u, "closeButton", 528, 330, 50, 14);
+    auto* separator = Place(new QFrame(page), u, "separator", 155, 7, 1, 351);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     separator->setFixedWidth(2);
-    queryButton->setDefault(true);
+    queryButton_->setDefault(true);
 
-    FitLabel(serversLabel, addButton->x());
-    FitLabel(timeoutLabel, timeoutEdit->x() - 2);
-    FitLabel(reverseLabel, reverseCombo->x() - 2);
+    FitLabel(serversLabel_, addButton_->x());
+    FitLabel(timeoutLabel_, timeoutEdit_->x() - 2);
+    FitLabel(reverseLabel_, reverseCombo_->x() - 2);
 
     // The closed combo box takes its natural height; the template's height is the dropped list's.
-    reverseCombo->resize(reverseCombo->width(), reverseCombo->sizeHint().height());
-    reverseCombo->addItems({QStringLiteral("No"), QStringLiteral("IPv4"), QStringLiteral("IPv6")});
+    reverseCombo_->resize(reverseCombo_->width(), reverseCombo_->sizeHint().height());
+    reverseCombo_->addItems({QStringLiteral("No"), QStringLiteral("IPv4"), QStringLiteral("IPv6")});
 
     // A label's mnemonic moves the focus to the control after it in the template.
-    serversLabel->setBuddy(serverList);
-    timeoutLabel->setBuddy(timeoutEdit);
-    typesLabel->setBuddy(typeList);
-    nameLabel->setBuddy(nameEdit);
+    serversLabel_->setBuddy(serverList_);
+    timeoutLabel_->setBuddy(timeoutEdit_);
+    typesLabel_->setBuddy(typeList_);
+    nameLabel_->setBuddy(nameEdit_);
 
-    timeoutEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    timeoutEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), timeoutEdit));
-    connect(timeoutEdit, &QLineEdit::textChanged, this,
+    timeoutEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    timeoutEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), timeoutEdit_));
+    connect(timeoutEdit_, &QLineEdit::textChanged, this,
             [this](const QString& text) { timeoutSeconds_.store(LeadingNumber(text)); });
 
     // The tab order is the template order.
-    QWidget* const order[] = {serverList,   addButton,      deleteButton, upButton,   downButton,
-                              refreshButton, timeoutEdit,   recursionCheck, reverseCombo, typeList,
-                              uncheckAllButton, nameEdit,   queryButton,  outputList, clearOutputCheck,
-                              onePerTypeCheck, tcpRetryCheck, ednsCheck, aboutButton, closeButton};
+    QWidget* const order[] = {serverList_,   addButton_,      deleteButton_, upButton_,   downButton_,
+                              refreshButton_, timeoutEdit_,   recursionCheck_, reverseCombo_, typeList_,
+                              uncheckAllButton_, nameEdit_,   queryButton_,  outputList_, clearOutputCheck_,
+                              onePerTypeCheck_, tcpRetryCheck_, ednsCheck_, aboutButton_, closeButton_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     // A control reached from the keyboard scrolls into view.
     for (QWidget* w : order) w->installEventFilter(this);
 
     // A larger window gives its extra width to the name box and the output list, its extra
     // height to the output list and the type list; the settings column keeps its width.
-    anchors_->Add(typeList, StretchHeight);
+    anchors_->Add(typeList_, StretchHeight);
     anchors_->Add(separator, StretchHeight);
-    anchors_->Add(uncheckAllButton, FollowBottom);
-    anchors_->Add(nameEdit, StretchWidth);
-    anchors_->Add(queryButton, FollowRight);
-    anchors_->Add(outputList, StretchWidth | StretchHeight);
-    for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck), static_cast<QWidget*>(onePerTypeCheck),
-                       static_cast<QWidget*>(tcpRetryCheck), static_cast<QWidget*>(ednsCheck)})
+    anchors_->Add(uncheckAllButton_, FollowBottom);
+    anchors_->Add(nameEdit_, StretchWidth);
+    anchors_->Add(queryButton_, FollowRight);
+    anchors_->Add(outputList_, StretchWidth | StretchHeight);
+    for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck_), static_cast<QWidget*>(onePerTypeCheck_),
+                       static_cast<QWidget*>(tcpRetryCheck_), static_cast<QWidget*>(ednsCheck_)})
         anchors_->Add(w, FollowBottom);
-    anchors_->Add(aboutButton, FollowRight | FollowBottom);
-    anchors_->Add(closeButton, FollowRight | FollowBottom);
+    anchors_->Add(aboutButton_, FollowRight | FollowBottom);
+    anchors_->Add(closeButton_, FollowRight | FollowBottom);
 
-    connect(addButton, &QPushButton::clicked, this, [this] { impl.OnAddServer(); });
-    connect(deleteButton, &QPushButton::clicked, this, [this] { impl.OnDeleteServer(); });
-    connect(upButton, &QPushButton::clicked, this, [this] { impl.MoveServerUp(); });
-    connect(downButton, &QPushButton::clicked, this, [this] { impl.MoveServerDown(); });
-    connect(refreshButton, &QPushButton::clicked, this, [this] { impl.OnRefresh(); });
-    connect(queryButton, &QPushButton::clicked, this, &CMainDialog::OnQuery);
-    connect(uncheckAllButton, &QPushButton::clicked, this, &CMainDialog::OnUncheckAll);
-    connect(reverseCombo, &QComboBox::activated, this, &CMainDialog::OnReverseLookupChanged);
-    connect(aboutButton, &QPushButton::clicked, this, &CMainDialog::appAboutRequested);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(addButton_, &QPushButton::clicked, this, &CMainDialog::OnAddServer);
+    connect(deleteButton_, &QPushButton::clicked, this, &CMainDialog::OnDeleteServer);
+    connect(upButton_, &QPushButton::clicked, this, &CMainDialog::MoveServerUp);
+    connect(downButton_, &QPushButton::clicked, this, &CMainDialog::MoveServerDown);
+    connect(refreshButton_, &QPushButton::clicked, this, &CMainDialog::OnRefresh);
+    connect(queryButton_, &QPushButton::clicked, this, &CMainDialog::OnQuery);
+    connect(uncheckAllButton_, &QPushButton::clicked, this, &CMainDialog::OnUncheckAll);
+    connect(reverseCombo_, &QComboBox::activated, this, &CMainDialog::OnReverseLookupChanged);
+    connect(aboutButton_, &QPushButton::clicked, this, &CMainDialog::appAboutRequested);
+    connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool CMainDialog::QueryRunning() const { return queryCommand_ && queryCommand_->Running(); }
 
-void CMainDialog::OnUncheckAll() {
-    for (int i = 0; i < impl.TypeRowCount(); ++i) impl.TypeRow(i)->setCheckState(0, Qt::Unchecked);
-}
+const ServerList& CMainDialog::Servers() const { return impl_->Servers(); }
+
+void CMainDialog::OnAddServer() { impl_->OnAddServer(); }
+void CMainDialog::OnDeleteServer() { impl_->OnDeleteServer(); }
+bool CMainDialog::MoveServerUp() { return impl_->MoveServerUp(); }
+bool CMainDialog::MoveServerDown() { return impl_->MoveServerDown(); }
+void CMainDialog::OnRefresh() { impl_->OnRefresh(); }
+
+void CMainDialog::OnUncheckAll() { typeModel_->UncheckAll(); }
 
 void CMainDialog::OnReverseLookupChanged() {
-    if (QTreeWidgetItem* ptr = impl.TypeRow(kPtrTypeRow))
-        ptr->setCheckState(0, reverseCombo->currentIndex() != 0 ? Qt::Checked : Qt::Unchecked);
+    typeModel_->SetTicked(kPtrType, reverseCombo_->currentIndex() != 0);
 }
 
 QueryRequest CMainDialog::BuildRequest() const {
     QueryRequest request;
-    request.name = nameEdit->text().toStdU16String();
-    const int reverse = reverseCombo->currentIndex();
+    request.name = nameEdit_->text().toStdU16String();
+    const int reverse = reverseCombo_->currentIndex();
     request.reverse = reverse == 1 ? ReverseLookup::IPv4 : reverse == 2 ? ReverseLookup::IPv6 : ReverseLookup::No;
-    request.typeRowCount = impl.TypeRowCount();
-    for (int i = 0; i < request.typeRowCount; ++i) {
-        const QTreeWidgetItem* row = impl.TypeRow(i);
-        if (row->checkState(0) == Qt::Checked) request.tickedTypes.push_back(static_cast<uint16_t>(row->data(0, Qt::UserRole).toUInt()));
-    }
+    request.typeRowCount = typeModel_->TypeCount();
+    request.tickedTypes = typeModel_->TickedCodes();
     // The ticks and the order are the core list's.
-    const ServerList& servers = impl.Servers();
+    const ServerList& servers = impl_->Servers();
     for (int i = 0; i < servers.Count(); ++i) {
         const ServerRow& row = servers.Row(i);
         QueryServerRow server;
@@ -253,12 +276,12 @@ QueryRequest CMainDialog::BuildRequest() const {
         if (row.entry) server.address = row.entry->address;
         request.servers.push_back(server);
     }
-    request.recursion = recursionCheck->isChecked();
-    request.clearOutput = clearOutputCheck->isChecked();
-    request.onePerType = onePerTypeCheck->isChecked();
-    request.tcpRetry = tcpRetryCheck->isChecked();
+    request.recursion = recursionCheck_->isChecked();
+    request.clearOutput = clearOutputCheck_->isChecked();
+    request.onePerType = onePerTypeCheck_->isChecked();
+    request.tcpRetry = tcpRetryCheck_->isChecked();
     // EDNS from the window: the usual payload size, with DNSSEC records.
-    if (ednsCheck->isChecked()) {
+    if (ednsCheck_->isChecked()) {
         request.ednsPayload = kDefaultEdnsPayload;
         request.dnssecOk = true;
     }
@@ -280,20 +303,20 @@ void CMainDialog::OnQuery() {
             break;
         case QueryStartResult::EmptyName:
             QMessageBox::warning(this, ApplicationTitle(), MessageEnterName());
-            nameEdit->setFocus();
+            nameEdit_->setFocus();
             break;
         case QueryStartResult::NoType:
             QMessageBox::warning(this, ApplicationTitle(), MessageNoType());
             break;
         case QueryStartResult::BadName: {
-            const QString typed = nameEdit->text();
+            const QString typed = nameEdit_->text();
             const AsciiName ascii = ToAsciiName(typed.toStdU16String());
             // Plain text: the typed name is shown as it is, never as mark-up.
             QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
                             MessageBadName(typed, QString::fromStdU16String(ascii.problem)), QMessageBox::Ok, this);
             box.setTextFormat(Qt::PlainText);
             box.exec();
-            nameEdit->setFocus();
+            nameEdit_->setFocus();
             break;
         }
     }
@@ -306,7 +329,7 @@ int CMainDialog::TimeoutSeconds() { return timeoutSeconds_.load(); }
 void CMainDialog::ResetOutput(bool clear) {
     // The log itself is thread-safe; the view follows through its model.
     if (clear) log_->Clear();
-    QMetaObject::invokeMethod(this, [this, clear] { impl.ResetOutput(clear); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, clear] { outputList_->ResetView(clear); }, Qt::QueuedConnection);
 }
 
 void CMainDialog::WorkerBusy(bool busy) {
@@ -335,8 +358,8 @@ void CMainDialog::OnQueryFinished(const QueryOutcome& outcome) {
         emit queryFinished();
         return;  // the view stays where it is
     }
-    outputList->Flush();
-    if (outcome.firstLine >= 0) outputList->ScrollToLine(outcome.firstLine);
+    outputList_->Flush();
+    if (outcome.firstLine >= 0) outputList_->ScrollToLine(outcome.firstLine);
     // A window that is going away shows no more boxes.
     if (outcome.noServerTicked && queryCommand_) QMessageBox::warning(this, ApplicationTitle(), MessageNoServer());
     emit queryFinished();
@@ -344,10 +367,10 @@ void CMainDialog::OnQueryFinished(const QueryOutcome& outcome) {
 
 void CMainDialog::ShowQueryRunning(bool running) {
     showsAbort_ = running;
-    queryButton->setText(running ? QStringLiteral("&Abort") : QStringLiteral("&Query"));
+    queryButton_->setText(running ? QStringLiteral("&Abort") : QStringLiteral("&Query"));
     // "&Abort" and "&About..." share Alt+A: while a query runs, the key is Abort's alone.
-    aboutButton->setShortcut(running ? QKeySequence() : QKeySequence::mnemonic(aboutButton->text()));
-    outputList->clearOutputAction->setEnabled(!running);
+    aboutButton_->setShortcut(running ? QKeySequence() : QKeySequence::mnemonic(aboutButton_->text()));
+    outputList_->clearOutputAction->setEnabled(!running);
 }
 
 void CMainDialog::keyPressEvent(QKeyEvent* event) {
@@ -359,7 +382,7 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
         if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
             button->click();
         else
-            queryButton->click();
+            queryButton_->click();
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && showsAbort_) {
@@ -428,7 +451,7 @@ void CMainDialog::done(int result) {
 void CMainDialog::OnDestroy() {
     if (!queryCommand_) return;
     queryCommand_.reset();  // aborts a running query and waits for its thread
-    impl.Shutdown();
+    impl_->Shutdown();
     SaveWindowSize();
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/main_dialog_impl.h"
 #include "output/output_log.h"
 #include "query/query_command.h"
 #include "servers/name_resolver.h"
+#include "servers/server_list.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,12 +17,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QTreeWidget;
 
 namespace vexor::app {
 
 class CAnchorLayout;
 class CDumpListCtrl;
+class CMainDialogImpl;
+class CQueryTypeModel;
+class CQueryTypeView;
 class CServerListView;
 class CUpDownCtrl;
 
@@ -47,45 +49,24 @@ public:
     explicit CMainDialog(MainDialogOptions options = {}, QWidget* parent = nullptr);
     ~CMainDialog() override;
 
-    // The query button: starts a query, or asks the running one to stop.
+    // The commands the controls run. The query button starts a query, or asks the running one
+    // to stop.
     void OnQuery();
     void OnUncheckAll();
     void OnReverseLookupChanged();
+    // The server list's buttons: Add asks for an address, Delete drops the selected row, the
+    // arrows move it (false where it goes no further), Refresh saves and reloads.
+    void OnAddServer();
+    void OnDeleteServer();
+    bool MoveServerUp();
+    bool MoveServerDown();
+    void OnRefresh();
 
     OutputLog& Log() { return *log_; }
     bool QueryRunning() const;
     int FirstLine() const { return firstLine_; }
-
-    CMainDialogImpl impl;
-
-    // Controls, in template order.
-    QLabel* serversLabel = nullptr;
-    CServerListView* serverList = nullptr;
-    QPushButton* addButton = nullptr;
-    QPushButton* deleteButton = nullptr;
-    QPushButton* upButton = nullptr;
-    QPushButton* downButton = nullptr;
-    QPushButton* refreshButton = nullptr;
-    QLabel* timeoutLabel = nullptr;
-    QLineEdit* timeoutEdit = nullptr;
-    CUpDownCtrl* timeoutSpin = nullptr;
-    QCheckBox* recursionCheck = nullptr;
-    QLabel* reverseLabel = nullptr;
-    QComboBox* reverseCombo = nullptr;
-    QLabel* typesLabel = nullptr;
-    QTreeWidget* typeList = nullptr;
-    QPushButton* uncheckAllButton = nullptr;
-    QLabel* nameLabel = nullptr;
-    QLineEdit* nameEdit = nullptr;
-    QPushButton* queryButton = nullptr;
-    CDumpListCtrl* outputList = nullptr;
-    QCheckBox* clearOutputCheck = nullptr;
-    QCheckBox* onePerTypeCheck = nullptr;
-    QCheckBox* tcpRetryCheck = nullptr;
-    QCheckBox* ednsCheck = nullptr;
-    QPushButton* aboutButton = nullptr;
-    QPushButton* closeButton = nullptr;
-
+    // The server rows, their ticks and their order, as the next query reads them.
+    const ServerList& Servers() const;
     const MainDialogOptions& Options() const { return options_; }
 
 signals:
@@ -109,6 +90,8 @@ private:
     void QueryFinished(const QueryOutcome& outcome) override;
 
     void CreateControls();
+    // The controls' start state: limits, the servers, the types, the settings.
+    void InitControls();
     QueryRequest BuildRequest() const;
     void OnQueryFinished(const QueryOutcome& outcome);
     // The button reads "&Abort" (running) or "&Query", and a click means what it reads.
@@ -119,6 +102,8 @@ private:
     // Stops a running query and waits for it; the window is going away.
     void OnDestroy();
 
+    // The server list's side; declared first, so that it goes last.
+    std::unique_ptr<CMainDialogImpl> impl_;
     MainDialogOptions options_;
     std::unique_ptr<OutputLog> log_;
     std::atomic<int> timeoutSeconds_{0};
@@ -128,6 +113,36 @@ private:
     // Holds the page with the controls; scrolls only while the window is smaller than the page.
     QScrollArea* scroll_ = nullptr;
     bool showsAbort_ = false;
+
+    // Controls, in template order. Each has an object name, the member's name without the
+    // underscore, by which tests find it.
+    QLabel* serversLabel_ = nullptr;
+    CServerListView* serverList_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* upButton_ = nullptr;
+    QPushButton* downButton_ = nullptr;
+    QPushButton* refreshButton_ = nullptr;
+    QLabel* timeoutLabel_ = nullptr;
+    QLineEdit* timeoutEdit_ = nullptr;
+    CUpDownCtrl* timeoutSpin_ = nullptr;
+    QCheckBox* recursionCheck_ = nullptr;
+    QLabel* reverseLabel_ = nullptr;
+    QComboBox* reverseCombo_ = nullptr;
+    QLabel* typesLabel_ = nullptr;
+    CQueryTypeView* typeList_ = nullptr;
+    QPushButton* uncheckAllButton_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QPushButton* queryButton_ = nullptr;
+    CDumpListCtrl* outputList_ = nullptr;
+    QCheckBox* clearOutputCheck_ = nullptr;
+    QCheckBox* onePerTypeCheck_ = nullptr;
+    QCheckBox* tcpRetryCheck_ = nullptr;
+    QCheckBox* ednsCheck_ = nullptr;
+    QPushButton* aboutButton_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    CQueryTypeModel* typeModel_ = nullptr;
 };
 
 }  // namespace vexor::app

@@ -9,23 +9,29 @@
 #include "servers/name_resolver.h"
 #include "servers/server_list.h"
 
-class QTreeWidgetItem;
+class QPushButton;
 
 namespace vexor::app {
 
 class CMainDialog;
 class CServerListModel;
+class CServerListView;
 
-// The main dialog's companion: the server-list, type-list and output operations.
+// The controls of the main dialog that show the server list and act on it.
+struct ServerListControls {
+    CServerListView* list = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* upButton = nullptr;
+    QPushButton* downButton = nullptr;
+};
+
+// The main dialog's companion for the server list (two columns: address, name; a check box per
+// row). The rows, ticks and order live in the core list `Servers()`; the view draws from it.
 class CMainDialogImpl {
 public:
-    explicit CMainDialogImpl(CMainDialog* dialog);
+    CMainDialogImpl(CMainDialog& dialog, const ServerListControls& controls);
     virtual ~CMainDialogImpl();
 
-    void InitControls();
-
-    // The server list (two columns: address, name; a check box per row). The rows, ticks and
-    // order live in the core list `Servers()`; the view draws from it.
     void InitServerColumns();
     // The system's servers, then the profile's custom servers, every row ticked.
     void LoadServers();
@@ -49,21 +55,11 @@ public:
     void Shutdown();
     const ServerList& Servers() const { return servers_; }
 
-    // The query type picker.
-    void InitTypeColumns();
-    void FillQueryTypes();
-    int AddQueryType(int group, uint16_t code, const char16_t* description);
-    int TypeRowCount() const;
-    QTreeWidgetItem* TypeRow(int row) const;  // rows in list order, groups not counted
-
-    // The view side of preparing the output list for a new query.
-    void ResetOutput(bool clear);
-
-    CMainDialog* dialog;
-
 private:
     void OnServerSelectionChanged();
 
+    CMainDialog& dialog_;
+    ServerListControls controls_;
     // Declared in this order so that the model goes first and the lookups last.
     std::unique_ptr<CGetNameInfoThread> resolvers_;
     ServerList servers_;

@@ -7,19 +7,26 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/dump_list_ctrl.h"
 #include "app/output_model.h"
+#include "app/query_type_model.h"
+#include "app/query_type_view.h"
 
 namespace vexor::app {
 
 namespace {
 
 QString Env(const char* name) { return QString::fromLocal8Bit(std::getenv(name)); }
+
+// The dialog's control of that name (its object name).
+template <typename W>
+W* Control(CMainDialog& dialog, const char* name) {
+    return dialog.findChild<W*>(QLatin1String(name));
+}
 
 // The window fills the screen's free area, a few report rows are selected and the list's context
 // menu is open over them; then the whole screen is saved, since the menu is a window of its own.
@@ -30,7 +37,7 @@ void SaveMaximisedWithMenu(CMainDialog& dialog, const QString& path) {
         const QRect area = dialog.screen()->availableGeometry();
         if (dialog.frameGeometry() != area) dialog.setGeometry(area);
         QTimer::singleShot(300, &dialog, [&dialog, path] {
-            CDumpListCtrl* list = dialog.outputList;
+            auto* list = Control<CDumpListCtrl>(dialog, "outputList");
             list->Flush();
             // A few rows from the first report's answer.
             const int rows = list->OutputModel()->rowCount();
@@ -95,17 +102,14 @@ void InstallScreenshotHook(CMainDialog& dialog) {
         });
     });
     QTimer::singleShot(500, &dialog, [&dialog, name, types] {
-        dialog.nameEdit->setText(name);
-        for (const QString& code : types.split(u',', Qt::SkipEmptyParts)) {
-            for (int i = 0; i < dialog.impl.TypeRowCount(); ++i) {
-                QTreeWidgetItem* row = dialog.impl.TypeRow(i);
-                if (row->data(0, Qt::UserRole).toUInt() == code.trimmed().toUInt()) row->setCheckState(0, Qt::Checked);
-            }
-        }
+        Control<QLineEdit>(dialog, "nameEdit")->setText(name);
+        CQueryTypeModel* picker = Control<CQueryTypeView>(dialog, "typeList")->TypeModel();
+        for (const QString& code : types.split(u',', Qt::SkipEmptyParts))
+            picker->SetTicked(code.trimmed().toUShort(), true);
         // Servers commonly refuse a message with several questions: ask one type at a time. With
         // one type the option stays as the profile has it.
-        if (types.count(u',') > 0) dialog.onePerTypeCheck->setChecked(true);
-        dialog.queryButton->click();
+        if (types.count(u',') > 0) Control<QCheckBox>(dialog, "onePerTypeCheck")->setChecked(true);
+        Control<QPushButton>(dialog, "queryButton")->click();
     });
 }
 

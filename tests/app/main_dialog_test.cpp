@@ -1,4 +1,5 @@
 // The main dialog on real widgets: start state, template, type picker, keys, warnings.
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,21 +10,23 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
 #include "app/anchor_layout.h"
 #include "app/app_strings.h"
 #include "app/dump_list_ctrl.h"
-#include "app/control_ids.h"
 #include "app/dialog_units.h"
 #include "app/main_dialog.h"
-#include "app/query_type_table.h"
+#include "app/query_type_model.h"
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_app.h"
+#include "wire/record_types.h"
 #include "ui_test_support.h"
 
 using namespace vexor;
@@ -34,15 +37,16 @@ class TestMainDialog : public QObject {
 
     std::unique_ptr<test::TempResolvConf> resolv_;
     std::unique_ptr<CMainDialog> dialog_;
+    test::DialogControls c_;
 
     template <typename W>
-    W* Control(int id) {
-        return dialog_->findChild<W*>(QStringLiteral("id%1").arg(id));
+    W* Control(const QString& name) {
+        return test::Control<W>(*dialog_, name);
     }
     QStringList TickedTypes() {
         QStringList out;
-        for (int i = 0; i < dialog_->impl.TypeRowCount(); ++i)
-            if (dialog_->impl.TypeRow(i)->checkState(0) == Qt::Checked) out << dialog_->impl.TypeRow(i)->text(0);
+        for (int i = 0; i < test::TypeRowCount(c_.typeList); ++i)
+            if (test::TypeTicked(test::TypeRow(c_.typeList, i))) out << test::TypeRow(c_.typeList, i).data().toString();
         return out;
     }
 
@@ -52,30 +56,32 @@ private slots:
         dialog_ = std::make_unique<CMainDialog>(resolv_->Options());
         dialog_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        c_ = test::DialogControls(*dialog_);
+        QVERIFY(c_.Complete());
     }
     void cleanup() { dialog_.reset(); }
 
     void startState_data() {
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("property");
         QTest::addColumn<QVariant>("expected");
-        QTest::newRow("time-out 2") << int(IdTimeoutEdit) << "text" << QVariant("2");
-        QTest::newRow("recursion ticked") << int(IdRecursionCheck) << "checked" << QVariant(true);
-        QTest::newRow("reverse No") << int(IdReverseCombo) << "currentText" << QVariant("No");
-        QTest::newRow("clear not ticked") << int(IdClearOutputCheck) << "checked" << QVariant(false);
-        QTest::newRow("one per type ticked") << int(IdOnePerTypeCheck) << "checked" << QVariant(true);
-        QTest::newRow("TCP retry ticked") << int(IdTcpRetryCheck) << "checked" << QVariant(true);
-        QTest::newRow("EDNS not ticked") << int(IdEdnsCheck) << "checked" << QVariant(false);
-        QTest::newRow("name empty") << int(IdNameEdit) << "text" << QVariant("");
-        QTest::newRow("query caption") << int(IdQueryButton) << "text" << QVariant("&Query");
-        QTest::newRow("name limit") << int(IdNameEdit) << "maxLength" << QVariant(255);
-        QTest::newRow("time-out limit") << int(IdTimeoutEdit) << "maxLength" << QVariant(2);
+        QTest::newRow("time-out 2") << QString("timeoutEdit") << "text" << QVariant("2");
+        QTest::newRow("recursion ticked") << QString("recursionCheck") << "checked" << QVariant(true);
+        QTest::newRow("reverse No") << QString("reverseCombo") << "currentText" << QVariant("No");
+        QTest::newRow("clear not ticked") << QString("clearOutputCheck") << "checked" << QVariant(false);
+        QTest::newRow("one per type ticked") << QString("onePerTypeCheck") << "checked" << QVariant(true);
+        QTest::newRow("TCP retry ticked") << QString("tcpRetryCheck") << "checked" << QVariant(true);
+        QTest::newRow("EDNS not ticked") << QString("ednsCheck") << "checked" << QVariant(false);
+        QTest::newRow("name empty") << QString("nameEdit") << "text" << QVariant("");
+        QTest::newRow("query caption") << QString("queryButton") << "text" << QVariant("&Query");
+        QTest::newRow("name limit") << QString("nameEdit") << "maxLength" << QVariant(255);
+        QTest::newRow("time-out limit") << QString("timeoutEdit") << "maxLength" << QVariant(2);
     }
     void startState() {
-        QFETCH(int, id);
+        QFETCH(QString, name);
         QFETCH(QString, property);
         QFETCH(QVariant, expected);
-        QWidget* w = Control<QWidget>(id);
+        QWidget* w = Control<QWidget>(name);
         QVERIFY(w);
         QCOMPARE(w->property(property.toLatin1()), expected);
     }
@@ -89,46 +95,46 @@ private slots:
         QVERIFY(dialog_->maximumWidth() > dialog_->width() && dialog_->maximumHeight() > dialog_->height());
         QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
         QVERIFY(dialog_->windowFlags() & Qt::WindowMaximizeButtonHint);
-        QVERIFY(dialog_->queryButton->isDefault());
-        QCOMPARE(QApplication::focusWidget(), dialog_->serverList);
+        QVERIFY(c_.queryButton->isDefault());
+        QCOMPARE(QApplication::focusWidget(), c_.serverList);
         // The adapter's servers, in order, every row ticked, names not found.
-        const QAbstractItemModel* servers = dialog_->serverList->model();
+        const QAbstractItemModel* servers = c_.serverList->model();
         QCOMPARE(servers->rowCount(), 2);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(servers->index(i, 0).data().toString(), QStringLiteral("192.0.2.%1").arg(i + 1));
             QTRY_COMPARE(servers->index(i, 1).data().toString(), QStringLiteral("Unknow"));
             QCOMPARE(servers->index(i, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         }
-        QVERIFY(dialog_->serverList->isHeaderHidden());
+        QVERIFY(c_.serverList->isHeaderHidden());
         QVERIFY(TickedTypes().isEmpty());
     }
 
     // Captions with their mnemonics, and the template's places converted from dialog units.
     void templateControls_data() {
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("dlu");
-        QTest::newRow("1009") << int(IdRefreshButton) << "&Refresh" << QRect(7, 97, 50, 14);
-        QTest::newRow("1016") << int(IdUncheckAllButton) << "&Uncheck All" << QRect(7, 330, 50, 14);
-        QTest::newRow("1001") << int(IdQueryButton) << "&Query" << QRect(528, 18, 50, 14);
-        QTest::newRow("57664") << int(IdAboutButton) << "&About..." << QRect(475, 330, 50, 14);
-        QTest::newRow("2") << int(IdCloseButton) << "&Close" << QRect(528, 330, 50, 14);
-        QTest::newRow("1020") << int(IdRecursionCheck) << "Desire Recursion:" << QRect(7, 118, 143, 10);
-        QTest::newRow("1003") << int(IdClearOutputCheck) << "C&lear the output for new query" << QRect(160, 334, 141, 10);
-        QTest::newRow("1022") << int(IdTcpRetryCheck) << "Retry over TCP &when truncated" << QRect(160, 349, 141, 10);
-        QTest::newRow("1023") << int(IdEdnsCheck) << "&EDNS (1232-byte replies, DNSSEC records)" << QRect(305, 349, 170, 10);
-        QTest::newRow("1000") << int(IdNameEdit) << "" << QRect(160, 18, 364, 14);
-        QTest::newRow("1002") << int(IdOutputList) << "" << QRect(160, 36, 418, 290);
-        QTest::newRow("1005") << int(IdServerList) << "" << QRect(7, 19, 143, 75);
-        QTest::newRow("1004") << int(IdTypeList) << "" << QRect(7, 167, 144, 158);
-        QTest::newRow("1007") << int(IdTimeoutEdit) << "" << QRect(119, 97, 20, 14);
-        QTest::newRow("1010") << int(IdAddButton) << "" << QRect(87, 7, 15, 12);
+        QTest::newRow("refreshButton") << QString("refreshButton") << "&Refresh" << QRect(7, 97, 50, 14);
+        QTest::newRow("uncheckAllButton") << QString("uncheckAllButton") << "&Uncheck All" << QRect(7, 330, 50, 14);
+        QTest::newRow("queryButton") << QString("queryButton") << "&Query" << QRect(528, 18, 50, 14);
+        QTest::newRow("aboutButton") << QString("aboutButton") << "&About..." << QRect(475, 330, 50, 14);
+        QTest::newRow("closeButton") << QString("closeButton") << "&Close" << QRect(528, 330, 50, 14);
+        QTest::newRow("recursionCheck") << QString("recursionCheck") << "Desire Recursion:" << QRect(7, 118, 143, 10);
+        QTest::newRow("clearOutputCheck") << QString("clearOutputCheck") << "C&lear the output for new query" << QRect(160, 334, 141, 10);
+        QTest::newRow("tcpRetryCheck") << QString("tcpRetryCheck") << "Retry over TCP &when truncated" << QRect(160, 349, 141, 10);
+        QTest::newRow("ednsCheck") << QString("ednsCheck") << "&EDNS (1232-byte replies, DNSSEC records)" << QRect(305, 349, 170, 10);
+        QTest::newRow("nameEdit") << QString("nameEdit") << "" << QRect(160, 18, 364, 14);
+        QTest::newRow("outputList") << QString("outputList") << "" << QRect(160, 36, 418, 290);
+        QTest::newRow("serverList") << QString("serverList") << "" << QRect(7, 19, 143, 75);
+        QTest::newRow("typeList") << QString("typeList") << "" << QRect(7, 167, 144, 158);
+        QTest::newRow("timeoutEdit") << QString("timeoutEdit") << "" << QRect(119, 97, 20, 14);
+        QTest::newRow("addButton") << QString("addButton") << "" << QRect(87, 7, 15, 12);
     }
     void templateControls() {
-        QFETCH(int, id);
+        QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QRect, dlu);
-        QWidget* w = Control<QWidget>(id);
+        QWidget* w = Control<QWidget>(name);
         QVERIFY(w);
         if (auto* b = qobject_cast<QAbstractButton*>(w)) QCOMPARE(b->text(), caption);
         const DialogBaseUnits u = BaseUnitsFor(dialog_->font());
@@ -140,13 +146,13 @@ private slots:
         for (QLabel* l : dialog_->findChildren<QLabel*>()) captions << l->text();
         for (const char* c : {"DNS &Servers:", "Time&out: (sec)", "Reverse Lookup:", "Query &Types:", "&Domain Name/IP Address:"})
             QVERIFY2(captions.contains(QString::fromLatin1(c)), c);
-        QCOMPARE(dialog_->onePerTypeCheck->text(), QStringLiteral("One query &per type"));
+        QCOMPARE(c_.onePerTypeCheck->text(), QStringLiteral("One query &per type"));
         // Right of the clear box on the bottom row, clear of the About button.
-        QVERIFY(dialog_->onePerTypeCheck->geometry().left() > dialog_->clearOutputCheck->geometry().right());
-        QVERIFY(dialog_->onePerTypeCheck->geometry().right() < dialog_->aboutButton->geometry().left());
+        QVERIFY(c_.onePerTypeCheck->geometry().left() > c_.clearOutputCheck->geometry().right());
+        QVERIFY(c_.onePerTypeCheck->geometry().right() < c_.aboutButton->geometry().left());
         // Alt+D moves the focus to the name box.
         QTest::keyClick(dialog_.get(), Qt::Key_D, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog_->nameEdit);
+        QCOMPARE(QApplication::focusWidget(), c_.nameEdit);
     }
 
     // No two controls share an accelerator: each Alt key reaches one control.
@@ -166,23 +172,23 @@ private slots:
     }
 
     void tabOrderIsTemplateOrder() {
-        const QList<QWidget*> expected = {dialog_->serverList,  dialog_->addButton,      dialog_->deleteButton,
-                                          dialog_->upButton,    dialog_->downButton,     dialog_->refreshButton,
-                                          dialog_->timeoutEdit, dialog_->recursionCheck, dialog_->reverseCombo,
-                                          dialog_->typeList,    dialog_->uncheckAllButton, dialog_->nameEdit,
-                                          dialog_->queryButton, reinterpret_cast<QWidget*>(dialog_->outputList),
-                                          dialog_->clearOutputCheck, dialog_->onePerTypeCheck,
-                                          dialog_->tcpRetryCheck, dialog_->ednsCheck, dialog_->aboutButton, dialog_->closeButton};
+        const QList<QWidget*> expected = {c_.serverList,  c_.addButton,      c_.deleteButton,
+                                          c_.upButton,    c_.downButton,     c_.refreshButton,
+                                          c_.timeoutEdit, c_.recursionCheck, c_.reverseCombo,
+                                          c_.typeList,    c_.uncheckAllButton, c_.nameEdit,
+                                          c_.queryButton, reinterpret_cast<QWidget*>(c_.outputList),
+                                          c_.clearOutputCheck, c_.onePerTypeCheck,
+                                          c_.tcpRetryCheck, c_.ednsCheck, c_.aboutButton, c_.closeButton};
         QList<QWidget*> seen;
         QWidget* w = expected.first();
         for (int i = 0; i < expected.size(); ++i) {
             seen << w;
             do {
                 w = w->nextInFocusChain();
-            } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->parentWidget() != dialog_->serverList->parentWidget());
+            } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->parentWidget() != c_.serverList->parentWidget());
         }
         QCOMPARE(seen, expected);
-        QCOMPARE(dialog_->timeoutSpin->UpArrow()->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(c_.timeoutSpin->UpArrow()->focusPolicy(), Qt::NoFocus);
     }
 
     void typeList_data() {
@@ -211,34 +217,41 @@ private slots:
         QFETCH(uint, code);
         QFETCH(QString, mnemonic);
         QFETCH(QString, description);
-        QTreeWidgetItem* item = dialog_->impl.TypeRow(row);
-        QVERIFY(item);
-        QCOMPARE(item->parent()->text(0), group);
-        QCOMPARE(item->data(0, Qt::UserRole).toUInt(), code);
-        QCOMPARE(item->text(0), mnemonic);
-        QCOMPARE(item->text(1), description);
-        QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
-        QCOMPARE(item->checkState(0), Qt::Unchecked);
+        const QModelIndex item = test::TypeRow(c_.typeList, row);
+        QVERIFY(item.isValid());
+        QCOMPARE(item.parent().data().toString(), group);
+        QCOMPARE(item.data(Qt::UserRole).toUInt(), code);
+        QCOMPARE(item.data().toString(), mnemonic);
+        QCOMPARE(item.siblingAtColumn(1).data().toString(), description);
+        QVERIFY(item.flags() & Qt::ItemIsUserCheckable);
+        QCOMPARE(item.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     }
 
     void typeListGroups() {
-        QTreeWidget* list = dialog_->typeList;
+        QTreeView* list = c_.typeList;
+        const QAbstractItemModel* model = list->model();
         QVERIFY(list->isHeaderHidden());
-        QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Common"));
-        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Other"));
-        QCOMPARE(list->topLevelItem(2)->text(0), QStringLiteral("Newer"));
-        QCOMPARE(list->topLevelItem(0)->childCount(), 9);
-        QCOMPARE(list->topLevelItem(1)->childCount(), 51);
-        QCOMPARE(list->topLevelItem(2)->childCount(), 18);
-        for (int g = 0; g < 3; ++g) QVERIFY(list->topLevelItem(g)->isExpanded());
-        QCOMPARE(dialog_->impl.TypeRowCount(), 78);
+        QCOMPARE(model->rowCount(), 3);
+        const QStringList names = {"Common", "Other", "Newer"};
+        const int sizes[] = {9, 51, 18};
+        for (int g = 0; g < 3; ++g) {
+            const QModelIndex group = model->index(g, 0);
+            QCOMPARE(group.data().toString(), names[g]);
+            QCOMPARE(model->rowCount(group), sizes[g]);
+            QVERIFY(list->isExpanded(group));
+            // A caption across both columns, which takes neither a tick nor the selection.
+            QVERIFY(list->isFirstColumnSpanned(g, QModelIndex()));
+            QVERIFY(!group.data(Qt::CheckStateRole).isValid());
+            QCOMPARE(group.flags(), Qt::ItemIsEnabled);
+        }
+        QCOMPARE(test::TypeRowCount(list), 78);
         // "Other" and "Newer" are each in ascending code order, and every row's item data is the
         // table's code.
+        QCOMPARE(PickerTypes().size(), size_t(78));
         uint previous = 0;
         for (int i = 0; i < 78; ++i) {
-            const uint code = dialog_->impl.TypeRow(i)->data(0, Qt::UserRole).toUInt();
-            QCOMPARE(code, uint(QueryTypeTable()[i].code));
+            const uint code = test::TypeRow(list, i).data(Qt::UserRole).toUInt();
+            QCOMPARE(code, uint(PickerTypes()[i]->code));
             if (i == 60) previous = 0;
             if (i >= 9) {
                 QVERIFY(code > previous);
@@ -250,27 +263,94 @@ private slots:
     // The settings column keeps its width, so a description cut by its column (at any window
     // size) is read whole in its tool tip.
     void typeDescriptionsCanBeRead() {
-        QTreeWidget* list = dialog_->typeList;
+        QTreeView* list = c_.typeList;
         dialog_->resize(dialog_->size() + QSize(400, 300));
         QTRY_COMPARE(dialog_->size(), dialog_->minimumSize() + QSize(400, 300));
         const QFontMetrics metrics(list->font());
         bool anyCut = false;
-        for (int i = 0; i < dialog_->impl.TypeRowCount(); ++i) {
-            const QTreeWidgetItem* row = dialog_->impl.TypeRow(i);
-            const QString text = row->text(1);
+        for (int i = 0; i < test::TypeRowCount(list); ++i) {
+            const QModelIndex row = test::TypeRow(list, i).siblingAtColumn(1);
+            const QString text = row.data().toString();
             if (text.isEmpty() || metrics.horizontalAdvance(text) + 8 <= list->columnWidth(1)) continue;
             anyCut = true;
-            QCOMPARE(row->toolTip(1), text);
+            QCOMPARE(row.data(Qt::ToolTipRole).toString(), text);
         }
         QVERIFY2(anyCut, "no description is cut: the check shows nothing");
     }
 
-    void uncheckAll() {
-        for (int row : {0, 6, 7, 59}) dialog_->impl.TypeRow(row)->setCheckState(0, Qt::Checked);
-        dialog_->reverseCombo->setCurrentIndex(1);
-        QTest::mouseClick(dialog_->uncheckAllButton, Qt::LeftButton);
+    // The user ticks types with the mouse on a check box and with Space on the focused row,
+    // reached with Tab and the arrow keys or by a click; a group caption takes neither. The
+    // model checker watches every change the view makes.
+    void typesTickedByMouseAndKeyboard() {
+        QTreeView* list = c_.typeList;
+        QAbstractItemModelTester checker(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        dialog_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
+        auto clickCheckBox = [list](const QModelIndex& row) {
+            QStyleOptionViewItem option;
+            option.initFrom(list);
+            option.rect = list->visualRect(row);
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+        };
+        const QModelIndex ns = test::TypeRow(list, 3);
+        clickCheckBox(ns);
+        QCOMPARE(TickedTypes(), QStringList{"NS"});
+        clickCheckBox(ns);
         QVERIFY(TickedTypes().isEmpty());
-        QCOMPARE(dialog_->reverseCombo->currentIndex(), 1);
+
+        // Tab from the reverse-lookup box lands on the "Common" caption; Space there ticks nothing.
+        c_.reverseCombo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c_.reverseCombo, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), list);
+        QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("Common"));
+        QTest::keyClick(list, Qt::Key_Space);
+        QVERIFY(TickedTypes().isEmpty());
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->selectionModel()->selectedRows(), QModelIndexList{test::TypeRow(list, 0)});
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(TickedTypes(), QStringList{"A"});
+
+        // A click on a mnemonic selects its row without ticking it; Space ticks it.
+        const QModelIndex mx = test::TypeRow(list, 7);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(mx).center());
+        QCOMPARE(list->selectionModel()->selectedRows(), QModelIndexList{mx});
+        QCOMPARE(TickedTypes(), QStringList{"A"});
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(TickedTypes(), (QStringList{"A", "MX"}));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(TickedTypes(), QStringList{"A"});
+
+        // A caption is neither selected nor ticked by a click, and the groups stay open.
+        const QModelIndex other = list->model()->index(1, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(other).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(other).center());
+        QVERIFY(list->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(list->isExpanded(other));
+        QCOMPARE(TickedTypes(), QStringList{"A"});
+    }
+
+    // The query asks for the ticked types in the picker's row order, whatever order they were
+    // ticked in; a code the picker has no row for ticks nothing.
+    void tickedTypesInRowOrder() {
+        CQueryTypeModel model;
+        QAbstractItemModelTester checker(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (uint16_t code : {257, 3, 12, 1, 65}) QVERIFY(model.SetTicked(code, true));
+        QVERIFY(!model.SetTicked(42, true));
+        QCOMPARE(model.TickedCodes(), (std::vector<uint16_t>{1, 12, 3, 65, 257}));
+        QVERIFY(model.SetTicked(12, false));
+        QCOMPARE(model.TickedCodes(), (std::vector<uint16_t>{1, 3, 65, 257}));
+        model.UncheckAll();
+        QVERIFY(model.TickedCodes().empty());
+    }
+
+    void uncheckAll() {
+        for (int row : {0, 6, 7, 59}) test::TickType(c_.typeList, row);
+        c_.reverseCombo->setCurrentIndex(1);
+        QTest::mouseClick(c_.uncheckAllButton, Qt::LeftButton);
+        QVERIFY(TickedTypes().isEmpty());
+        QCOMPARE(c_.reverseCombo->currentIndex(), 1);
     }
 
     // The reverse-lookup box ticks PTR for IPv4 and IPv6 and clears it for "No", whatever the
@@ -288,27 +368,27 @@ private slots:
         QFETCH(bool, ptrTickedByHand);
         QFETCH(QList<int>, keys);
         QFETCH(bool, ptrTicked);
-        QTreeWidgetItem* ptr = dialog_->impl.TypeRow(kPtrTypeRow);
-        QCOMPARE(ptr->text(0), QStringLiteral("PTR"));
-        if (ptrTickedByHand) ptr->setCheckState(0, Qt::Checked);
-        dialog_->reverseCombo->setFocus();
-        for (int key : keys) QTest::keyClick(dialog_->reverseCombo, Qt::Key(key));
-        QCOMPARE(ptr->checkState(0) == Qt::Checked, ptrTicked);
+        const QModelIndex ptr = test::TypeRowOfCode(c_.typeList, 12);
+        QCOMPARE(ptr.data().toString(), QStringLiteral("PTR"));
+        if (ptrTickedByHand) c_.typeList->model()->setData(ptr, Qt::Checked, Qt::CheckStateRole);
+        c_.reverseCombo->setFocus();
+        for (int key : keys) QTest::keyClick(c_.reverseCombo, Qt::Key(key));
+        QCOMPARE(test::TypeTicked(ptr), ptrTicked);
         QCOMPARE(TickedTypes().size(), ptrTicked ? 1 : 0);
     }
 
     void timeoutBox() {
-        QLineEdit* edit = dialog_->timeoutEdit;
+        QLineEdit* edit = c_.timeoutEdit;
         edit->clear();
         QTest::keyClicks(edit, "a1-b23");
         QCOMPARE(edit->text(), QStringLiteral("12"));  // digits only, two at most
         edit->setText("98");
-        QTest::mouseClick(dialog_->timeoutSpin->UpArrow(), Qt::LeftButton);
-        QTest::mouseClick(dialog_->timeoutSpin->UpArrow(), Qt::LeftButton);
+        QTest::mouseClick(c_.timeoutSpin->UpArrow(), Qt::LeftButton);
+        QTest::mouseClick(c_.timeoutSpin->UpArrow(), Qt::LeftButton);
         QCOMPARE(edit->text(), QStringLiteral("99"));
         edit->setText("1");
-        QTest::mouseClick(dialog_->timeoutSpin->DownArrow(), Qt::LeftButton);
-        QTest::mouseClick(dialog_->timeoutSpin->DownArrow(), Qt::LeftButton);
+        QTest::mouseClick(c_.timeoutSpin->DownArrow(), Qt::LeftButton);
+        QTest::mouseClick(c_.timeoutSpin->DownArrow(), Qt::LeftButton);
         QCOMPARE(edit->text(), QStringLiteral("0"));
         QTest::keyClick(edit, Qt::Key_Up);
         QCOMPARE(edit->text(), QStringLiteral("1"));
@@ -317,15 +397,15 @@ private slots:
     }
 
     void nameBoxLimit() {
-        QTest::keyClicks(dialog_->nameEdit, QString(300, u'a'));
-        QCOMPARE(dialog_->nameEdit->text().size(), 255);
+        QTest::keyClicks(c_.nameEdit, QString(300, u'a'));
+        QCOMPARE(c_.nameEdit->text().size(), 255);
     }
 
     void tooltipsOnImageButtonsOnly() {
-        QCOMPARE(dialog_->addButton->toolTip(), QStringLiteral("Add New Server"));
-        QCOMPARE(dialog_->deleteButton->toolTip(), QStringLiteral("Delete Server"));
-        QCOMPARE(dialog_->upButton->toolTip(), QStringLiteral("Move Up"));
-        QCOMPARE(dialog_->downButton->toolTip(), QStringLiteral("Move Down"));
+        QCOMPARE(c_.addButton->toolTip(), QStringLiteral("Add New Server"));
+        QCOMPARE(c_.deleteButton->toolTip(), QStringLiteral("Delete Server"));
+        QCOMPARE(c_.upButton->toolTip(), QStringLiteral("Move Up"));
+        QCOMPARE(c_.downButton->toolTip(), QStringLiteral("Move Down"));
         int withTip = 0;
         for (QWidget* w : dialog_->findChildren<QWidget*>()) withTip += w->toolTip().isEmpty() ? 0 : 1;
         QCOMPARE(withTip, 4);
@@ -349,24 +429,24 @@ private slots:
         QFETCH(bool, ends);
         QFETCH(bool, pressesQuery);
         QSignalSpy finished(dialog_.get(), &QDialog::finished);
-        QSignalSpy query(dialog_->queryButton, &QPushButton::clicked);
+        QSignalSpy query(c_.queryButton, &QPushButton::clicked);
         test::MessageBoxCatcher box;
-        dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);
+        test::TickType(c_.typeList, 0);
         if (how == "escape") {
-            QTest::keyClick(dialog_->serverList, Qt::Key_Escape);
+            QTest::keyClick(c_.serverList, Qt::Key_Escape);
         } else if (how == "close") {
-            QTest::mouseClick(dialog_->closeButton, Qt::LeftButton);
+            QTest::mouseClick(c_.closeButton, Qt::LeftButton);
         } else if (how == "closebox") {
             dialog_->close();
         } else if (how == "enter-name") {
-            dialog_->nameEdit->setFocus();
-            QTest::keyClick(dialog_->nameEdit, Qt::Key_Return);
+            c_.nameEdit->setFocus();
+            QTest::keyClick(c_.nameEdit, Qt::Key_Return);
         } else if (how == "enter-timeout") {
-            dialog_->timeoutEdit->setFocus();
-            QTest::keyClick(dialog_->timeoutEdit, Qt::Key_Enter, Qt::KeypadModifier);
+            c_.timeoutEdit->setFocus();
+            QTest::keyClick(c_.timeoutEdit, Qt::Key_Enter, Qt::KeypadModifier);
         } else {
-            dialog_->uncheckAllButton->setFocus();
-            QTest::keyClick(dialog_->uncheckAllButton, Qt::Key_Return);
+            c_.uncheckAllButton->setFocus();
+            QTest::keyClick(c_.uncheckAllButton, Qt::Key_Return);
             QVERIFY(TickedTypes().isEmpty());  // the button was clicked
         }
         QCOMPARE(finished.size(), ends ? 1 : 0);
@@ -397,15 +477,15 @@ private slots:
         QFETCH(bool, tickServers);
         QFETCH(QString, message);
         QFETCH(bool, titleRowWritten);
-        dialog_->nameEdit->setText(name);
-        if (tickType) dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);
+        c_.nameEdit->setText(name);
+        if (tickType) test::TickType(c_.typeList, 0);
         if (!tickServers)
-            for (int i = 0; i < dialog_->serverList->model()->rowCount(); ++i)
-                dialog_->serverList->model()->setData(dialog_->serverList->model()->index(i, 0), Qt::Unchecked,
+            for (int i = 0; i < c_.serverList->model()->rowCount(); ++i)
+                c_.serverList->model()->setData(c_.serverList->model()->index(i, 0), Qt::Unchecked,
                                                       Qt::CheckStateRole);
         test::MessageBoxCatcher box;
-        dialog_->serverList->setFocus();
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        c_.serverList->setFocus();
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_COMPARE(box.count, 1);
         QCOMPARE(box.title, QStringLiteral("Vexor"));
         QCOMPARE(box.text, message);
@@ -414,20 +494,20 @@ private slots:
         const QStringList rows = test::RowTexts(dialog_->Log());
         if (titleRowWritten) {
             QCOMPARE(rows, QStringList{QStringLiteral("Resolving example.test...")});
-            QCOMPARE(dialog_->queryButton->text(), QStringLiteral("&Query"));
+            QCOMPARE(c_.queryButton->text(), QStringLiteral("&Query"));
         } else {
             QVERIFY(rows.isEmpty());
         }
         // The typed name is shown as it is, never as mark-up.
         if (QByteArray(QTest::currentDataTag()) == "name without IDNA form") QCOMPARE(box.textFormat, Qt::PlainText);
-        if (message == MessageEnterName()) QTRY_COMPARE(dialog_->focusWidget(), dialog_->nameEdit);
+        if (message == MessageEnterName()) QTRY_COMPARE(dialog_->focusWidget(), c_.nameEdit);
         QTest::qWait(50);
         QCOMPARE(box.count, 1);
     }
 
     void aboutGoesToTheApplication() {
         QSignalSpy about(dialog_.get(), &CMainDialog::appAboutRequested);
-        QTest::mouseClick(dialog_->aboutButton, Qt::LeftButton);
+        QTest::mouseClick(c_.aboutButton, Qt::LeftButton);
         QCOMPARE(about.size(), 1);
 
         CVexorApp app;
@@ -446,24 +526,24 @@ private slots:
     // box and the output list and its extra height to the output list and the type list; the
     // settings column keeps its place and size.
     void resizing_data() {
-        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("change");  // dx, dy, dw, dh for a window 200 wider and 150 taller
-        QTest::newRow("server list") << int(IdServerList) << QRect(0, 0, 0, 0);
-        QTest::newRow("recursion") << int(IdRecursionCheck) << QRect(0, 0, 0, 0);
-        QTest::newRow("type list") << int(IdTypeList) << QRect(0, 0, 0, 150);
-        QTest::newRow("Uncheck All") << int(IdUncheckAllButton) << QRect(0, 150, 0, 0);
-        QTest::newRow("name box") << int(IdNameEdit) << QRect(0, 0, 200, 0);
-        QTest::newRow("Query") << int(IdQueryButton) << QRect(200, 0, 0, 0);
-        QTest::newRow("output list") << int(IdOutputList) << QRect(0, 0, 200, 150);
-        QTest::newRow("clear check box") << int(IdClearOutputCheck) << QRect(0, 150, 0, 0);
-        QTest::newRow("EDNS check box") << int(IdEdnsCheck) << QRect(0, 150, 0, 0);
-        QTest::newRow("About") << int(IdAboutButton) << QRect(200, 150, 0, 0);
-        QTest::newRow("Close") << int(IdCloseButton) << QRect(200, 150, 0, 0);
+        QTest::newRow("server list") << QString("serverList") << QRect(0, 0, 0, 0);
+        QTest::newRow("recursion") << QString("recursionCheck") << QRect(0, 0, 0, 0);
+        QTest::newRow("type list") << QString("typeList") << QRect(0, 0, 0, 150);
+        QTest::newRow("Uncheck All") << QString("uncheckAllButton") << QRect(0, 150, 0, 0);
+        QTest::newRow("name box") << QString("nameEdit") << QRect(0, 0, 200, 0);
+        QTest::newRow("Query") << QString("queryButton") << QRect(200, 0, 0, 0);
+        QTest::newRow("output list") << QString("outputList") << QRect(0, 0, 200, 150);
+        QTest::newRow("clear check box") << QString("clearOutputCheck") << QRect(0, 150, 0, 0);
+        QTest::newRow("EDNS check box") << QString("ednsCheck") << QRect(0, 150, 0, 0);
+        QTest::newRow("About") << QString("aboutButton") << QRect(200, 150, 0, 0);
+        QTest::newRow("Close") << QString("closeButton") << QRect(200, 150, 0, 0);
     }
     void resizing() {
-        QFETCH(int, id);
+        QFETCH(QString, name);
         QFETCH(QRect, change);
-        QWidget* w = Control<QWidget>(id);
+        QWidget* w = Control<QWidget>(name);
         QVERIFY(w);
         const QRect before = w->geometry();
         const QSize base = dialog_->size();
@@ -475,7 +555,7 @@ private slots:
                        after.height() - before.height()),
                  change);
         // The output column follows the list's width.
-        QVERIFY(dialog_->outputList->columnWidth(0) > dialog_->outputList->viewport()->width() - 40);
+        QVERIFY(c_.outputList->columnWidth(0) > c_.outputList->viewport()->width() - 40);
     }
 
     // The size at start: the remembered one, never below the template's, never beyond the screen.
@@ -521,7 +601,7 @@ private slots:
         dialog_->resize(small);
         QTRY_COMPARE(dialog_->size(), small);
 
-        QWidget* page = dialog_->serverList->parentWidget();
+        QWidget* page = c_.serverList->parentWidget();
         QList<QWidget*> controls;
         for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (w->isVisible()) controls << w;
@@ -555,7 +635,7 @@ private slots:
         // The keyboard reaches Query and Close, and each shows whole.
         dialog_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
-        for (QWidget* target : {static_cast<QWidget*>(dialog_->queryButton), static_cast<QWidget*>(dialog_->closeButton)}) {
+        for (QWidget* target : {static_cast<QWidget*>(c_.queryButton), static_cast<QWidget*>(c_.closeButton)}) {
             for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), target);
@@ -563,10 +643,10 @@ private slots:
         }
         // So does a label's Alt key, from the far corner.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), dialog_->nameEdit);
+        QCOMPARE(QApplication::focusWidget(), c_.nameEdit);
         // Where the typing goes is in view.
-        const QRect cursor = dialog_->nameEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        QVERIFY(dialog_->nameEdit->visibleRegion().contains(cursor.center()));
+        const QRect cursor = c_.nameEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY(c_.nameEdit->visibleRegion().contains(cursor.center()));
     }
 
     // The size is kept in the profile's own [WINDOW] section; the rest of the file stays.
@@ -601,15 +681,15 @@ private slots:
 
     // Every control that takes the keyboard focus shows it, the picture buttons too.
     void focusIsVisible_data() {
-        QTest::addColumn<int>("id");
-        for (int id : {int(IdAddButton), int(IdRefreshButton),
-                       int(IdTimeoutEdit), int(IdRecursionCheck), int(IdReverseCombo), int(IdUncheckAllButton),
-                       int(IdNameEdit), int(IdQueryButton), int(IdClearOutputCheck), int(IdAboutButton), int(IdCloseButton)})
-            QTest::newRow(QByteArray::number(id).constData()) << id;
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"addButton", "refreshButton", "timeoutEdit", "recursionCheck", "reverseCombo",
+                                 "uncheckAllButton", "nameEdit", "queryButton", "clearOutputCheck", "aboutButton",
+                                 "closeButton"})
+            QTest::newRow(name) << QString(name);
     }
     void focusIsVisible() {
-        QFETCH(int, id);
-        QWidget* w = Control<QWidget>(id);
+        QFETCH(QString, name);
+        QWidget* w = Control<QWidget>(name);
         QVERIFY(w);
         dialog_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));

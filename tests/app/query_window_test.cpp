@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -49,6 +49,7 @@ class TestQueryWindow : public QObject {
 
     std::unique_ptr<test::TempResolvConf> resolv_;
     std::unique_ptr<CMainDialog> dialog_;
+    test::DialogControls c_;
     std::unique_ptr<test::SilentServer> silent1_;
     std::unique_ptr<test::SilentServer> silent2_;
 
@@ -57,14 +58,16 @@ class TestQueryWindow : public QObject {
         dialog_ = std::make_unique<CMainDialog>(resolv_->Options());
         dialog_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
-        dialog_->timeoutEdit->setText(timeout);
-        dialog_->nameEdit->setText("www.vexor.test");
-        dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Checked);  // A
+        c_ = test::DialogControls(*dialog_);
+        QVERIFY(c_.Complete());
+        c_.timeoutEdit->setText(timeout);
+        c_.nameEdit->setText("www.vexor.test");
+        test::TickType(c_.typeList, 0);  // A
     }
-    QString Caption() const { return dialog_->queryButton->text(); }
+    QString Caption() const { return c_.queryButton->text(); }
     bool Busy() const { return dialog_->testAttribute(Qt::WA_SetCursor) && dialog_->cursor().shape() == Qt::BusyCursor; }
     int Find(const QString& prefix, int from = 0) { return test::FindRow(dialog_->Log(), prefix, from); }
-    int TopRow() const { return dialog_->outputList->indexAt(QPoint(5, 2)).row(); }
+    int TopRow() const { return c_.outputList->indexAt(QPoint(5, 2)).row(); }
 
 private slots:
     void initTestCase() {
@@ -80,7 +83,7 @@ private slots:
         Open({kSilent1, kFixture}, "1");
         QCOMPARE(Caption(), QStringLiteral("&Query"));
         QVERIFY(!Busy());
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_COMPARE(Caption(), QStringLiteral("&Abort"));
         QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
         QTRY_VERIFY(Busy());  // the window keeps serving events while the server is silent
@@ -98,7 +101,7 @@ private slots:
         QVERIFY(rows.filter(QStringLiteral("192.0.2.80")).size() == 1);
         QCOMPARE(dialog_->Log().Row(2).kind, int(LogError));
         // Every row reached the view, and the title row is the top row.
-        QCOMPARE(dialog_->outputList->model()->rowCount(), rows.size());
+        QCOMPARE(c_.outputList->model()->rowCount(), rows.size());
         QCOMPARE(dialog_->FirstLine(), 0);
         QCOMPARE(TopRow(), 0);
     }
@@ -107,7 +110,7 @@ private slots:
     void ipv6Server() {
         if (!LoopbackHasIPv6()) QSKIP("no ::1 on this machine");
         Open({kSilent1, QStringLiteral("::1")}, "1");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog_->QueryRunning() && Caption() == "&Query", 10000);
         const QStringList rows = test::RowTexts(dialog_->Log());
         QCOMPARE(rows.value(1), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
@@ -120,19 +123,19 @@ private slots:
     // Without clearing, a second query appends its rows and its title row becomes the top row.
     void secondQueryWithAndWithoutClearing() {
         Open({kFixture}, "2");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
         const int firstCount = int(dialog_->Log().Size());
         QVERIFY(firstCount > 20);
 
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_COMPARE(dialog_->FirstLine(), firstCount);
         QTRY_COMPARE(int(dialog_->Log().Size()), 2 * firstCount);
         QTRY_COMPARE(TopRow(), firstCount);
 
-        dialog_->clearOutputCheck->setChecked(true);
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
-        QTRY_COMPARE(dialog_->outputList->model()->rowCount(), firstCount);
+        c_.clearOutputCheck->setChecked(true);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        QTRY_COMPARE(c_.outputList->model()->rowCount(), firstCount);
         QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
         QCOMPARE(dialog_->FirstLine(), 0);
         QCOMPARE(test::RowTexts(dialog_->Log()).value(0), QStringLiteral("Resolving www.vexor.test..."));
@@ -140,9 +143,9 @@ private slots:
 
     void onePerType() {
         Open({kFixture}, "2");
-        dialog_->impl.TypeRow(3)->setCheckState(0, Qt::Checked);  // NS
-        dialog_->onePerTypeCheck->setChecked(true);
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        test::TickType(c_.typeList, 3);  // NS
+        c_.onePerTypeCheck->setChecked(true);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
         // One message per type: the server is asked twice.
         QVERIFY(Find(QStringLiteral("Sending query to 127.0.0.77")) >= 0);
@@ -152,12 +155,13 @@ private slots:
     // A row of the "Newer" group asks for its type, and the answer shows in zone-file form.
     void newerTypeRow() {
         Open({kFixture}, "2");
-        dialog_->impl.TypeRow(0)->setCheckState(0, Qt::Unchecked);
-        QTreeWidgetItem* https = dialog_->impl.TypeRow(72);
-        QVERIFY(https && https->text(0) == QStringLiteral("HTTPS") && https->parent()->text(0) == QStringLiteral("Newer"));
-        https->setCheckState(0, Qt::Checked);
-        dialog_->nameEdit->setText("https.types.vexor.test");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        test::TickType(c_.typeList, 0, false);
+        const QModelIndex https = test::TypeRow(c_.typeList, 72);
+        QCOMPARE(https.data().toString(), QStringLiteral("HTTPS"));
+        QCOMPARE(https.parent().data().toString(), QStringLiteral("Newer"));
+        test::TickType(c_.typeList, 72);
+        c_.nameEdit->setText("https.types.vexor.test");
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
         QVERIFY(Find(QStringLiteral("https.types.vexor.test<20>IN<05>HTTPS<10>3600<10>1 . alpn=h3,h2 port=8443 "
                                     "ipv4hint=192.0.2.1,192.0.2.2 ech=AQID ipv6hint=2001:db8::1")) >= 0);
@@ -189,12 +193,12 @@ private slots:
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
         Open({kFixture}, "5");
-        dialog_->nameEdit->setText("a35.large.vexor.test");
+        c_.nameEdit->setText("a35.large.vexor.test");
         if (!retry) QTest::keyClick(dialog_.get(), Qt::Key_W, Qt::AltModifier);
         if (edns) QTest::keyClick(dialog_.get(), Qt::Key_E, Qt::AltModifier);
-        QTRY_COMPARE(dialog_->tcpRetryCheck->isChecked(), retry);
-        QTRY_COMPARE(dialog_->ednsCheck->isChecked(), edns);
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTRY_COMPARE(c_.tcpRetryCheck->isChecked(), retry);
+        QTRY_COMPARE(c_.ednsCheck->isChecked(), edns);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
         for (const QString& row : present) QVERIFY2(Find(row) >= 0, qPrintable(row));
         for (const QString& row : absent) QVERIFY2(Find(row) < 0, qPrintable(row));
@@ -204,10 +208,10 @@ private slots:
     // further server is asked.
     void abort() {
         Open({kSilent1, kFixture}, "60");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
         QTRY_COMPARE(Caption(), QStringLiteral("&Abort"));
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
         const QStringList rows = test::RowTexts(dialog_->Log());
         QCOMPARE(rows.last(), QStringLiteral("Operation aborted"));
@@ -219,22 +223,22 @@ private slots:
     // waited for applies to the second.
     void timeoutIsReadForEachServer() {
         Open({kSilent1, kSilent2}, "2");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
-        dialog_->timeoutEdit->setText("60");
+        c_.timeoutEdit->setText("60");
         QTRY_VERIFY_WITH_TIMEOUT(Find(QStringLiteral("Sending query to 127.0.0.92")) >= 0, 8000);
         QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("DNS request timed-out")).size(), 1);
         QTest::qWait(2500);  // longer than the first server's time-out
         QCOMPARE(test::RowTexts(dialog_->Log()).filter(QStringLiteral("DNS request timed-out")).size(), 1);
         QVERIFY(dialog_->QueryRunning());
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_COMPARE(test::RowTexts(dialog_->Log()).last(), QStringLiteral("Operation aborted"));
     }
 
     // Closing the window while a silent server is waited for (time-out 99 s) ends at once.
     void closingDuringAQueryStopsIt() {
         Open({kSilent1}, "99");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
         QVERIFY(dialog_->QueryRunning());
         QElapsedTimer elapsed;
@@ -260,18 +264,18 @@ private slots:
         Open({kSilent1}, "60");
         QSignalSpy about(dialog_.get(), &CMainDialog::appAboutRequested);
         QSignalSpy finished(dialog_.get(), &QDialog::finished);
-        dialog_->nameEdit->setFocus();
-        QTest::keyClick(dialog_->nameEdit, Qt::Key_Return);  // Enter in the name box runs the query
+        c_.nameEdit->setFocus();
+        QTest::keyClick(c_.nameEdit, Qt::Key_Return);  // Enter in the name box runs the query
         QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
         QCOMPARE(Caption(), QStringLiteral("&Abort"));
-        QTest::keyClick(dialog_->nameEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(c_.nameEdit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
         QCOMPARE(test::RowTexts(dialog_->Log()).last(), QStringLiteral("Operation aborted"));
         QCOMPARE(about.size(), 0);
         QCOMPARE(finished.size(), 0);
         QVERIFY(dialog_->isVisible());
         // Idle again: Alt+A is About's.
-        QTest::keyClick(dialog_->nameEdit, Qt::Key_A, Qt::AltModifier);
+        QTest::keyClick(c_.nameEdit, Qt::Key_A, Qt::AltModifier);
         QTRY_COMPARE(about.size(), 1);  // a mnemonic clicks after its short animation
     }
 
@@ -279,7 +283,7 @@ private slots:
     // starts nothing; "&Abort" shows as soon as Query is clicked.
     void clickFollowsTheCaption() {
         Open({kNobody}, "2");
-        QTest::mouseClick(dialog_->queryButton, Qt::LeftButton);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QCOMPARE(Caption(), QStringLiteral("&Abort"));  // at once, before any event is served
         // Nothing listens there: the query ends on the refused datagram. Wait for the command
         // without serving events, so the window has not yet heard of the end.

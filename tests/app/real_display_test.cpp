@@ -60,29 +60,31 @@ private slots:
         dialog.Log().AddText(LogData, u"www.vexor.test<20>IN<05>A<10>3600<10>192.0.2.80", 0);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QSize listBefore = dialog.outputList->size();
+        const test::DialogControls c(dialog);
+        QVERIFY(c.Complete());
+        const QSize listBefore = c.outputList->size();
         const QString window = QString::number(dialog.winId());
 
         Run(QStringLiteral("xdotool"), {"windowmove", window, "0", "0", "windowsize", window, "1200", "860"});
         QTRY_COMPARE(dialog.size(), QSize(1200, 860));
         QTRY_COMPARE(dialog.pos(), QPoint(0, 0));
-        QVERIFY(dialog.outputList->width() > listBefore.width());
-        QVERIFY(dialog.outputList->height() > listBefore.height());
+        QVERIFY(c.outputList->width() > listBefore.width());
+        QVERIFY(c.outputList->height() > listBefore.height());
         const QRect screen = dialog.screen()->geometry();
-        const QRect query(dialog.queryButton->mapToGlobal(QPoint(0, 0)), dialog.queryButton->size());
-        const QRect close(dialog.closeButton->mapToGlobal(QPoint(0, 0)), dialog.closeButton->size());
+        const QRect query(c.queryButton->mapToGlobal(QPoint(0, 0)), c.queryButton->size());
+        const QRect close(c.closeButton->mapToGlobal(QPoint(0, 0)), c.closeButton->size());
         QVERIFY(screen.contains(query));
         QVERIFY(screen.contains(close));
 
         // Click the heading row, Shift+click the record row, Ctrl+C.
         auto at = [&](int row) {
-            const QRect r = dialog.outputList->visualRect(dialog.outputList->OutputModel()->index(row, 0));
-            return dialog.outputList->viewport()->mapToGlobal(r.center());
+            const QRect r = c.outputList->visualRect(c.outputList->OutputModel()->index(row, 0));
+            return c.outputList->viewport()->mapToGlobal(r.center());
         };
         Run(QStringLiteral("xdotool"), {"mousemove", QString::number(at(1).x()), QString::number(at(1).y()), "click", "1"});
         Run(QStringLiteral("xdotool"), {"mousemove", QString::number(at(2).x()), QString::number(at(2).y()),
                                         "keydown", "shift", "click", "1", "keyup", "shift"});
-        QTRY_VERIFY(dialog.outputList->SelectedRows() == (std::vector<int>{1, 2}));
+        QTRY_VERIFY(c.outputList->SelectedRows() == (std::vector<int>{1, 2}));
         Run(QStringLiteral("xdotool"), {"key", "ctrl+c"});
         QTRY_COMPARE(Run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}),
                      QStringLiteral("Name                Class Type     TTL       Data\n"

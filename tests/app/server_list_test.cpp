@@ -94,6 +94,7 @@ class TestServerList : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::shared_ptr<LookupGate> gate_;
     std::unique_ptr<CMainDialog> dialog_;
+    test::DialogControls c_;
 
     QString ProfilePath() const { return dir_->filePath(QStringLiteral("vexor.ini")); }
 
@@ -109,8 +110,10 @@ class TestServerList : public QObject {
         dialog_ = std::make_unique<CMainDialog>(options);
         dialog_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        c_ = test::DialogControls(*dialog_);
+        QVERIFY(c_.Complete());
     }
-    QAbstractItemModel* Model() const { return dialog_->serverList->model(); }
+    QAbstractItemModel* Model() const { return c_.serverList->model(); }
     QString Text(int row, int column) const { return Model()->index(row, column).data().toString(); }
     bool Ticked(int row) const { return Model()->index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked; }
     void SetTicked(int row, bool ticked) {
@@ -123,31 +126,31 @@ class TestServerList : public QObject {
     }
     QString Buttons() const {
         return QStringLiteral("%1%2%3")
-            .arg(dialog_->deleteButton->isEnabled() ? 'D' : '-')
-            .arg(dialog_->upButton->isEnabled() ? 'U' : '-')
-            .arg(dialog_->downButton->isEnabled() ? 'N' : '-');
+            .arg(c_.deleteButton->isEnabled() ? 'D' : '-')
+            .arg(c_.upButton->isEnabled() ? 'U' : '-')
+            .arg(c_.downButton->isEnabled() ? 'N' : '-');
     }
     // Clicks a row's name, as the user selects a row.
     void ClickRow(int row) {
-        const QRect r = dialog_->serverList->visualRect(Model()->index(row, 1));
-        QTest::mouseClick(dialog_->serverList->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = c_.serverList->visualRect(Model()->index(row, 1));
+        QTest::mouseClick(c_.serverList->viewport(), Qt::LeftButton, {}, r.center());
     }
     // Clicks a row's check box.
     void ClickCheckBox(int row) {
         QStyleOptionViewItem option;
-        option.initFrom(dialog_->serverList);
-        option.rect = dialog_->serverList->visualRect(Model()->index(row, 0));
+        option.initFrom(c_.serverList);
+        option.rect = c_.serverList->visualRect(Model()->index(row, 0));
         option.features |= QStyleOptionViewItem::HasCheckIndicator;
-        const QRect box = dialog_->serverList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
-                                                                      dialog_->serverList);
-        QTest::mouseClick(dialog_->serverList->viewport(), Qt::LeftButton, {}, box.center());
+        const QRect box = c_.serverList->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option,
+                                                                      c_.serverList);
+        QTest::mouseClick(c_.serverList->viewport(), Qt::LeftButton, {}, box.center());
     }
     void AddThroughDialog(const QString& text) {
         OnAddressDialog([text](CDnsAddressDialog* d) {
             QTest::keyClicks(d->edit, text);
             QTest::mouseClick(d->okButton, Qt::LeftButton);
         });
-        QTest::mouseClick(dialog_->addButton, Qt::LeftButton);
+        QTest::mouseClick(c_.addButton, Qt::LeftButton);
     }
 
 private slots:
@@ -175,9 +178,9 @@ private slots:
         const QModelIndex added = Model()->index(12, 0);
         QCOMPARE(added.data().toString(), QStringLiteral("192.0.2.53"));
         QVERIFY(Ticked(12));
-        QCOMPARE(dialog_->serverList->SelectedRow(), 12);
-        QVERIFY(dialog_->serverList->viewport()->rect().contains(dialog_->serverList->visualRect(added)));
-        QVERIFY(dialog_->serverList->visualRect(Model()->index(0, 0)).bottom() < 0);  // it had to scroll
+        QCOMPARE(c_.serverList->SelectedRow(), 12);
+        QVERIFY(c_.serverList->viewport()->rect().contains(c_.serverList->visualRect(added)));
+        QVERIFY(c_.serverList->visualRect(Model()->index(0, 0)).bottom() < 0);  // it had to scroll
         QCOMPARE(added.data(CServerListModel::CustomRole).toBool(), true);
         QCOMPARE(Model()->index(0, 0).data(CServerListModel::CustomRole).toBool(), false);
         QCOMPARE(Buttons(), QStringLiteral("DU-"));
@@ -188,7 +191,7 @@ private slots:
         QTRY_COMPARE(Text(12, 1), QStringLiteral("ns1.vexor.test"));
         QTRY_COMPARE(Text(0, 1), QStringLiteral("ns1.vexor.test"));
         // The name column was fitted to the names.
-        QVERIFY(dialog_->serverList->columnWidth(1) > dialog_->serverList->fontMetrics().horizontalAdvance("ns1.vexor.test"));
+        QVERIFY(c_.serverList->columnWidth(1) > c_.serverList->fontMetrics().horizontalAdvance("ns1.vexor.test"));
     }
 
     void addressDialogOkFollowsTheEdit() {
@@ -314,7 +317,7 @@ private slots:
     void addCancelledAddsNothing() {
         Open({QStringLiteral("192.0.2.1")});
         OnAddressDialog([](CDnsAddressDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
-        QTest::mouseClick(dialog_->addButton, Qt::LeftButton);
+        QTest::mouseClick(c_.addButton, Qt::LeftButton);
         QCOMPARE(Addresses(), QStringList{QStringLiteral("192.0.2.1")});
     }
 
@@ -325,46 +328,46 @@ private slots:
         const QString a = QStringLiteral("192.0.2.1"), b = QStringLiteral("192.0.2.2"), c = QStringLiteral("192.0.2.3");
         QCOMPARE(Buttons(), QStringLiteral("---"));
         ClickRow(1);
-        QTest::keyClick(dialog_->serverList, Qt::Key_Space);  // the user unticks b
-        QVERIFY(!dialog_->impl.Servers().Row(1).checked);
+        QTest::keyClick(c_.serverList, Qt::Key_Space);  // the user unticks b
+        QVERIFY(!dialog_->Servers().Row(1).checked);
         ClickCheckBox(2);
-        QVERIFY(!dialog_->impl.Servers().Row(2).checked);
+        QVERIFY(!dialog_->Servers().Row(2).checked);
         ClickCheckBox(2);
-        QVERIFY(dialog_->impl.Servers().Row(2).checked);
+        QVERIFY(dialog_->Servers().Row(2).checked);
         ClickRow(0);
         QCOMPARE(Buttons(), QStringLiteral("D-N"));
         QCOMPARE(Ticked(0), true);  // clicking the name does not touch the tick
 
-        QTest::mouseClick(dialog_->downButton, Qt::LeftButton);
+        QTest::mouseClick(c_.downButton, Qt::LeftButton);
         QCOMPARE(Addresses(), (QStringList{b, a, c}));
         QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{false, true, true}));
-        QCOMPARE(dialog_->serverList->SelectedRow(), 1);
-        QVERIFY(!dialog_->serverList->currentIndex().isValid());  // selected, not focused
-        QVERIFY(!dialog_->impl.Servers().SelectedFocused());
+        QCOMPARE(c_.serverList->SelectedRow(), 1);
+        QVERIFY(!c_.serverList->currentIndex().isValid());  // selected, not focused
+        QVERIFY(!dialog_->Servers().SelectedFocused());
         QCOMPARE(Buttons(), QStringLiteral("DUN"));
 
-        QTest::mouseClick(dialog_->downButton, Qt::LeftButton);
+        QTest::mouseClick(c_.downButton, Qt::LeftButton);
         QCOMPARE(Addresses(), (QStringList{b, c, a}));
         QCOMPARE(Buttons(), QStringLiteral("DU-"));
-        QVERIFY(!dialog_->impl.MoveServerDown());  // the bottom row goes no further
+        QVERIFY(!dialog_->MoveServerDown());  // the bottom row goes no further
         QCOMPARE(Addresses(), (QStringList{b, c, a}));
 
         ClickRow(0);
         QCOMPARE(Buttons(), QStringLiteral("D-N"));
-        QVERIFY(!dialog_->impl.MoveServerUp());
-        QTest::mouseClick(dialog_->downButton, Qt::LeftButton);
+        QVERIFY(!dialog_->MoveServerUp());
+        QTest::mouseClick(c_.downButton, Qt::LeftButton);
         QCOMPARE(Addresses(), (QStringList{c, b, a}));
         QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, false, true}));
-        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
+        QTest::mouseClick(c_.upButton, Qt::LeftButton);
         QCOMPARE(Addresses(), (QStringList{b, c, a}));
-        QCOMPARE(dialog_->serverList->SelectedRow(), 0);
+        QCOMPARE(c_.serverList->SelectedRow(), 0);
 
-        QTest::mouseClick(dialog_->deleteButton, Qt::LeftButton);
+        QTest::mouseClick(c_.deleteButton, Qt::LeftButton);
         QCOMPARE(Addresses(), (QStringList{c, a}));
-        QCOMPARE(dialog_->serverList->SelectedRow(), -1);
-        QCOMPARE(dialog_->impl.Servers().Selected(), -1);
+        QCOMPARE(c_.serverList->SelectedRow(), -1);
+        QCOMPARE(dialog_->Servers().Selected(), -1);
         QCOMPARE(Buttons(), QStringLiteral("---"));
-        dialog_->impl.OnDeleteServer();  // nothing selected: nothing happens
+        dialog_->OnDeleteServer();  // nothing selected: nothing happens
         QCOMPARE(Addresses(), (QStringList{c, a}));
     }
 
@@ -391,7 +394,7 @@ private slots:
         QVERIFY(Model()->index(4, 0).data(CServerListModel::CustomRole).toBool());
         QVERIFY(!Model()->index(1, 0).data(CServerListModel::CustomRole).toBool());
         // The address column was fitted to the longest address.
-        QVERIFY(dialog_->serverList->columnWidth(0) > dialog_->serverList->fontMetrics().horizontalAdvance("fe80::53%lo"));
+        QVERIFY(c_.serverList->columnWidth(0) > c_.serverList->fontMetrics().horizontalAdvance("fe80::53%lo"));
     }
 
     void refreshSavesThenReloads() {
@@ -401,20 +404,20 @@ private slots:
         QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "198.51.100.1", "198.51.100.2", "198.51.100.3"}));
         SetTicked(3, false);
         ClickRow(1);
-        QTest::mouseClick(dialog_->deleteButton, Qt::LeftButton);
+        QTest::mouseClick(c_.deleteButton, Qt::LeftButton);
         ClickRow(2);  // 198.51.100.3 to the top, above the system's server
-        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
-        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
-        QTest::mouseClick(dialog_->upButton, Qt::LeftButton);
+        QTest::mouseClick(c_.upButton, Qt::LeftButton);
+        QTest::mouseClick(c_.upButton, Qt::LeftButton);
+        QTest::mouseClick(c_.upButton, Qt::LeftButton);
         QCOMPARE(Addresses(), (QStringList{"198.51.100.3", "192.0.2.1", "198.51.100.2"}));
 
-        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);
+        QTest::mouseClick(c_.refreshButton, Qt::LeftButton);
         QCOMPARE(FileLines(ProfilePath()),
                  (QStringList{"[Other]", "Keep=yes", "[CUSTOM SERVERS]", "Server0=198.51.100.3", "Server1=198.51.100.2",
                               "Server2=198.51.100.3", "Count=2"}));
         QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "198.51.100.3", "198.51.100.2"}));
         QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, true, true}));
-        QCOMPARE(dialog_->serverList->SelectedRow(), -1);
+        QCOMPARE(c_.serverList->SelectedRow(), -1);
         QCOMPARE(Buttons(), QStringLiteral("---"));
     }
 
@@ -461,12 +464,14 @@ private slots:
         dialog_ = std::make_unique<CMainDialog>(options);
         dialog_->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog_.get()));
+        c_ = test::DialogControls(*dialog_);
+        QVERIFY(c_.Complete());
         AddThroughDialog(QStringLiteral("203.0.113.9"));
         QTRY_COMPARE(Model()->rowCount(), readOnlyFile ? 3 : 2);
         const QStringList before = Addresses();
 
         test::MessageBoxCatcher box;
-        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);
+        QTest::mouseClick(c_.refreshButton, Qt::LeftButton);
         QTRY_COMPARE(box.count, 1);
         QCOMPARE(box.title, QStringLiteral("Vexor"));
         QCOMPARE(box.icon, QMessageBox::Warning);
@@ -474,7 +479,7 @@ private slots:
         QVERIFY2(box.text.contains(path), qPrintable(box.text));
         QCOMPARE(Addresses(), before);
 
-        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);
+        QTest::mouseClick(c_.refreshButton, Qt::LeftButton);
         dialog_->close();
         QTest::qWait(100);  // a second box would have been caught by now
         QCOMPARE(box.count, 1);
@@ -495,7 +500,7 @@ private slots:
         gate_->answer = "late.vexor.test";
         Open({QStringLiteral("192.0.2.1"), QStringLiteral("192.0.2.2")});
         QTRY_COMPARE(Text(1, 1), QStringLiteral("Resolving..."));
-        QTest::mouseClick(dialog_->refreshButton, Qt::LeftButton);  // the list is rebuilt meanwhile
+        QTest::mouseClick(c_.refreshButton, Qt::LeftButton);  // the list is rebuilt meanwhile
         QTRY_COMPARE(Text(1, 1), QStringLiteral("Resolving..."));
         gate_->Open();
         QTRY_COMPARE(gate_->Finished(), 4);

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 
@@ -24,16 +24,18 @@ private slots:
         CMainDialog dialog(resolv.Options());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QAbstractItemModel* servers = dialog.serverList->model();
+        const test::DialogControls c(dialog);
+        QVERIFY(c.Complete());
+        QAbstractItemModel* servers = c.serverList->model();
         servers->setData(servers->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
-        dialog.serverList->SelectRow(2);
-        QTest::mouseClick(dialog.upButton, Qt::LeftButton);  // .77 above .91
+        c.serverList->SelectRow(2);
+        QTest::mouseClick(c.upButton, Qt::LeftButton);  // .77 above .91
         QCOMPARE(servers->index(1, 0).data().toString(), QStringLiteral("127.0.0.77"));
 
-        dialog.timeoutEdit->setText(QStringLiteral("1"));
-        dialog.nameEdit->setText(QStringLiteral("www.vexor.test"));
-        dialog.impl.TypeRow(0)->setCheckState(0, Qt::Checked);  // A
-        QTest::mouseClick(dialog.queryButton, Qt::LeftButton);
+        c.timeoutEdit->setText(QStringLiteral("1"));
+        c.nameEdit->setText(QStringLiteral("www.vexor.test"));
+        test::TickType(c.typeList, 0);  // A
+        QTest::mouseClick(c.queryButton, Qt::LeftButton);
         QTRY_VERIFY(dialog.QueryRunning() || test::FindRow(dialog.Log(), QStringLiteral("Sending")) >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.QueryRunning(), 10000);
 

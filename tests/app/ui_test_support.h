@@ -6,15 +6,24 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QTreeView>
 
 #include <optional>
 #include <string>
 
+#include "app/dump_list_ctrl.h"
 #include "app/main_dialog.h"
+#include "app/server_list_view.h"
+#include "app/up_down_ctrl.h"
 
 namespace vexor::test {
 
@@ -93,6 +102,101 @@ public:
 private:
     QTimer timer_;
 };
+
+// A control of the main dialog, found by its object name; null unless exactly one has it.
+template <typename W = QWidget>
+W* Control(const QWidget& dialog, const QString& name) {
+    const QList<W*> found = dialog.findChildren<W*>(name);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+// The main dialog's controls, found by their object names, in template order.
+struct DialogControls {
+    DialogControls() = default;
+    explicit DialogControls(const QWidget& d)
+        : serverList(Control<app::CServerListView>(d, "serverList")),
+          addButton(Control<QPushButton>(d, "addButton")),
+          deleteButton(Control<QPushButton>(d, "deleteButton")),
+          upButton(Control<QPushButton>(d, "upButton")),
+          downButton(Control<QPushButton>(d, "downButton")),
+          refreshButton(Control<QPushButton>(d, "refreshButton")),
+          timeoutEdit(Control<QLineEdit>(d, "timeoutEdit")),
+          timeoutSpin(Control<app::CUpDownCtrl>(d, "timeoutSpin")),
+          recursionCheck(Control<QCheckBox>(d, "recursionCheck")),
+          reverseCombo(Control<QComboBox>(d, "reverseCombo")),
+          typeList(Control<QTreeView>(d, "typeList")),
+          uncheckAllButton(Control<QPushButton>(d, "uncheckAllButton")),
+          nameEdit(Control<QLineEdit>(d, "nameEdit")),
+          queryButton(Control<QPushButton>(d, "queryButton")),
+          outputList(Control<app::CDumpListCtrl>(d, "outputList")),
+          clearOutputCheck(Control<QCheckBox>(d, "clearOutputCheck")),
+          onePerTypeCheck(Control<QCheckBox>(d, "onePerTypeCheck")),
+          tcpRetryCheck(Control<QCheckBox>(d, "tcpRetryCheck")),
+          ednsCheck(Control<QCheckBox>(d, "ednsCheck")),
+          aboutButton(Control<QPushButton>(d, "aboutButton")),
+          closeButton(Control<QPushButton>(d, "closeButton")) {}
+
+    // Every control was found.
+    bool Complete() const {
+        const QList<QObject*> all = {serverList,    addButton,      deleteButton,  upButton,         downButton,
+                                     refreshButton, timeoutEdit,    timeoutSpin,   recursionCheck,   reverseCombo,
+                                     typeList,      uncheckAllButton, nameEdit,    queryButton,      outputList,
+                                     clearOutputCheck, onePerTypeCheck, tcpRetryCheck, ednsCheck, aboutButton,
+                                     closeButton};
+        for (QObject* o : all)
+            if (o == nullptr) return false;
+        return true;
+    }
+
+    app::CServerListView* serverList = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* upButton = nullptr;
+    QPushButton* downButton = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QLineEdit* timeoutEdit = nullptr;
+    app::CUpDownCtrl* timeoutSpin = nullptr;
+    QCheckBox* recursionCheck = nullptr;
+    QComboBox* reverseCombo = nullptr;
+    QTreeView* typeList = nullptr;
+    QPushButton* uncheckAllButton = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    QPushButton* queryButton = nullptr;
+    app::CDumpListCtrl* outputList = nullptr;
+    QCheckBox* clearOutputCheck = nullptr;
+    QCheckBox* onePerTypeCheck = nullptr;
+    QCheckBox* tcpRetryCheck = nullptr;
+    QCheckBox* ednsCheck = nullptr;
+    QPushButton* aboutButton = nullptr;
+    QPushButton* closeButton = nullptr;
+};
+
+// The type picker's rows as its model shows them: the type rows in list order (the group rows
+// not counted), their ticks through the check state, as a view sets them.
+inline int TypeRowCount(const QTreeView* picker) {
+    const QAbstractItemModel* m = picker->model();
+    int count = 0;
+    for (int g = 0; g < m->rowCount(); ++g) count += m->rowCount(m->index(g, 0));
+    return count;
+}
+inline QModelIndex TypeRow(const QTreeView* picker, int row) {
+    const QAbstractItemModel* m = picker->model();
+    for (int g = 0; g < m->rowCount() && row >= 0; ++g) {
+        const QModelIndex group = m->index(g, 0);
+        if (row < m->rowCount(group)) return m->index(row, 0, group);
+        row -= m->rowCount(group);
+    }
+    return {};
+}
+inline QModelIndex TypeRowOfCode(const QTreeView* picker, uint code) {
+    for (int i = 0; i < TypeRowCount(picker); ++i)
+        if (TypeRow(picker, i).data(Qt::UserRole).toUInt() == code) return TypeRow(picker, i);
+    return {};
+}
+inline bool TypeTicked(const QModelIndex& row) { return row.data(Qt::CheckStateRole).toInt() == Qt::Checked; }
+inline void TickType(QTreeView* picker, int row, bool ticked = true) {
+    picker->model()->setData(TypeRow(picker, row), ticked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+}
 
 // The text of every row of the log, in order.
 inline QStringList RowTexts(OutputLog& log) {
