@@ -10,8 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "output/output_log.h"
 #include "net/socket_address.h"
+#include "output/output_log.h"
+#include "query/exchange_result.h"
 
 namespace vexor {
 
@@ -54,6 +55,9 @@ struct QueryOutcome {
     bool answered = false;       // a server's reply was reported
     bool aborted = false;
     bool noServerTicked = false; // "There is no specified DNS server. Please select the servers you want to use."
+    // Every exchange's result in the order they ran: one per server asked until one answered
+    // (per message), and a second one for a server asked again over TCP after a truncated reply.
+    std::vector<ExchangeResult> exchanges;
 };
 
 // A reply that was reported, for front ends that show it in another form too.
@@ -84,7 +88,7 @@ public:
 
 class QueryCommandImpl;
 
-// Runs one query at a time on a thread of its own: title row, message, one worker per ticked
+// Runs one query at a time on a thread of its own: title row, message, one exchange per ticked
 // server in list order until one answers, time-out and abort. Never blocks its caller.
 class QueryCommand {
 public:

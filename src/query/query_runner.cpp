@@ -5,13 +5,16 @@
 #include <memory>
 #include <vector>
 
+#include "net/socket_address.h"
+#include "present/response_report.h"
+#include "query/exchange_rows.h"
+#include "query/query_name.h"
+#include "query/stoppable_exchange.h"
+#include "query/tcp_transport.h"
+#include "query/udp_transport.h"
 #include "wire/idna_name.h"
 #include "wire/opt_record_writer.h"
 #include "wire/query_builder.h"
-#include "query/query_name.h"
-#include "query/query_thread.h"
-#include "net/socket_address.h"
-#include "query/tcp_query_thread.h"
 
 namespace vexor {
 
@@ -23,95 +26,80 @@ struct ServersResult {
     bool stopQuery = false;  // an abort, or a worker thread that could not be created
 };
 
-enum class WaitEnd { WorkerDone, TimedOut, Aborted };
+// What one message's round of servers shares.
+struct Round {
+    OutputLog& log;
+    QueryHooks& hooks;
+    QueryControl& control;
+    const ThreadStarter& startThread;
+    std::span<const uint8_t> message;
+    std::vector<ExchangeResult>& exchanges;  // every exchange's result, in order
+};
 
-using Deadline = std::chrono::steady_clock::time_point;
-
-// Waits for the worker's end, its time-out or an abort, whichever comes first. The flags are
-// tested before the done signal, so a time-out or abort coming with the worker's end still counts.
-WaitEnd WaitForWorker(QueryControl& control, Deadline deadline) {
-    bool timedOut = false;
-    std::unique_lock<std::mutex> lock(control.mutex);
-    while (true) {
-        if (timedOut) return WaitEnd::TimedOut;
-        if (control.abortRequested) return WaitEnd::Aborted;
-        if (control.workerDone) return WaitEnd::WorkerDone;
-        if (control.wake.wait_until(lock, deadline) == std::cv_status::timeout) timedOut = true;
-    }
-}
-
-struct Exchange {
-    bool succeeded = false;  // a whole reply was reported
+struct Asked {
+    bool answered = false;   // a whole reply was reported
+    bool truncated = false;  // ... with its TC flag set: the server could not fit the whole answer
     bool stopQuery = false;  // an abort, or a worker thread that could not be created
 };
 
-// Runs one worker (UDP or TCP) on its own thread until it ends, the deadline passes or an abort
-// comes, and writes the command's own row for the last two. `afterRun` reads what it needs of
-// the worker once its thread has ended.
-template <typename Worker, typename AfterRun>
-Exchange RunWorker(OutputLog& log, QueryHooks& hooks, QueryControl& control, const ThreadStarter& startThread,
-                   Deadline deadline, Worker& worker, AfterRun&& afterRun) {
-    WorkerThread thread;
-    Worker* w = &worker;
-    hooks.WorkerBusy(true);
-    const bool started = worker.Valid() && (startThread ? startThread(thread, [w] { w->Run(); })
-                                                        : thread.Start([w] { w->Run(); }));
-    if (!started) {
-        hooks.WorkerBusy(false);
-        log.AddOutput(LogError, u"Failed to create the query thread");
-        return {false, true};
+bool HasTruncationFlag(const std::vector<uint8_t>& reply) { return reply.size() > 2 && (reply[2] & 0x02) != 0; }
+
+// Runs one exchange until it ends, the deadline passes or an abort comes, and writes its rows
+// from the result: "Sending query to" (unless `announce` is false) as soon as the transport has
+// its socket, then the exchange's own rows, then the command's row for a time-out or an abort.
+Asked RunExchange(Round& q, Transport& transport, bool announce, Deadline deadline) {
+    const SocketAddress& server = transport.Server();
+    q.hooks.WorkerBusy(true);
+    auto opened = [&] {
+        if (announce) WriteSendingRow(q.log, server, q.message.size());
+    };
+    WaitedExchange waited = RunStoppableExchange(transport, q.message, q.control, deadline, q.startThread, opened);
+    if (waited.end == WaitEnd::NoThread) {
+        q.hooks.WorkerBusy(false);
+        q.log.AddOutput(LogError, u"Failed to create the query thread");
+        q.exchanges.push_back(std::move(waited.result));
+        return {false, false, true};
     }
 
-    const WaitEnd end = WaitForWorker(control, deadline);
-    if (end != WaitEnd::WorkerDone) worker.Stop();
-    thread.Join();
-    // The worker has ended: the command's own rows cannot mix with its rows.
-    if (end == WaitEnd::TimedOut) log.AddOutput(LogError, u"DNS request timed-out");
-    if (end == WaitEnd::Aborted) log.AddOutput(LogError, u"Operation aborted");
-    afterRun(worker);
-    hooks.WorkerBusy(false);
-    return {worker.Succeeded(), control.AbortRequested()};
+    const ExchangeResult& r = q.exchanges.emplace_back(std::move(waited.result));
+    if (r.Answered()) {
+        WriteReceivedRow(q.log, r);
+        ReportResponse(q.log, r.reply.data(), r.reply.size());
+    } else {
+        WriteFailureRow(q.log, r);
+    }
+    // An abort that came while those rows were written counts as one during the exchange: its
+    // row follows them.
+    WaitEnd end = waited.end;
+    if (end == WaitEnd::Done && q.control.AbortRequested()) end = WaitEnd::Aborted;
+    if (end == WaitEnd::TimedOut) q.log.AddOutput(LogError, u"DNS request timed-out");
+    if (end == WaitEnd::Aborted) q.log.AddOutput(LogError, u"Operation aborted");
+    if (r.Answered()) q.hooks.ReplyReceived(ReceivedReply{server, TransportName(r.transport), r.reply, r.milliseconds});
+    q.hooks.WorkerBusy(false);
+    return {r.Answered(), r.Answered() && HasTruncationFlag(r.reply), q.control.AbortRequested()};
 }
 
 // Asks one server: over UDP, then over TCP when the reply was truncated (or over TCP alone).
 // Both exchanges share the server's deadline.
-Exchange AskServer(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, std::span<const uint8_t> message,
-                   const SocketAddress& server, QueryControl& control, const ThreadStarter& startThread) {
-    auto workerDone = [&control] {
-        std::lock_guard<std::mutex> lock(control.mutex);
-        control.workerDone = true;
-        control.wake.notify_all();
-    };
-    auto resetDone = [&control] {
-        std::lock_guard<std::mutex> lock(control.mutex);
-        control.workerDone = false;
-    };
-    const int timeoutSeconds = hooks.TimeoutSeconds();
+Asked AskServer(Round& q, const QueryRequest& request, const SocketAddress& server) {
+    const int timeoutSeconds = q.hooks.TimeoutSeconds();
     const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
 
     bool truncated = false;
     if (!request.tcpOnly) {
-        resetDone();
-        CQueryThread udp(log, message, server, workerDone);
-        if (request.ednsPayload != 0) udp.SetReplyBufferSize(request.ednsPayload);
-        const Exchange r = RunWorker(log, hooks, control, startThread, deadline, udp, [&](const CQueryThread& w) {
-            truncated = w.Truncated();
-            if (w.Succeeded()) hooks.ReplyReceived(ReceivedReply{server, "udp", w.Reply(), w.ReplyMilliseconds()});
-        });
-        if (!r.succeeded || r.stopQuery || !truncated || !request.tcpRetry) return r;
-        log.AddOutput(LogProgress, u"Truncated, retrying over TCP...");
+        UdpTransport udp(server, request.ednsPayload);
+        const Asked a = RunExchange(q, udp, true, deadline);
+        truncated = a.truncated;
+        if (!a.answered || a.stopQuery || !truncated || !request.tcpRetry) return a;
+        q.log.AddOutput(LogProgress, u"Truncated, retrying over TCP...");
     }
-
-    resetDone();
-    CTcpQueryThread tcp(log, message, server, !truncated, workerDone);
-    return RunWorker(log, hooks, control, startThread, deadline, tcp, [&](const CTcpQueryThread& w) {
-        if (w.Succeeded()) hooks.ReplyReceived(ReceivedReply{server, "tcp", w.Reply(), w.ReplyMilliseconds()});
-    });
+    // The retry has announced itself; a query over TCP alone says where it goes.
+    TcpTransport tcp(server);
+    return RunExchange(q, tcp, !truncated, deadline);
 }
 
 // Asks the ticked servers in list order until one answers.
-ServersResult AskServers(OutputLog& log, QueryHooks& hooks, const QueryRequest& request,
-                         std::span<const uint8_t> message, QueryControl& control, const ThreadStarter& startThread) {
+ServersResult AskServers(Round& q, const QueryRequest& request) {
     ServersResult result;
     for (const QueryServerRow& row : request.servers) {
         if (!row.ticked) continue;
@@ -119,15 +107,15 @@ ServersResult AskServers(OutputLog& log, QueryHooks& hooks, const QueryRequest& 
         if (!row.hasEntry) continue;
 
         // An abort that came while no worker ran (between servers, or before the first).
-        if (control.AbortRequested()) {
-            log.AddOutput(LogError, u"Operation aborted");
+        if (q.control.AbortRequested()) {
+            q.log.AddOutput(LogError, u"Operation aborted");
             result.stopQuery = true;
             break;
         }
 
-        const Exchange r = AskServer(log, hooks, request, message, row.address, control, startThread);
-        if (r.succeeded) result.answered = true;
-        if (r.succeeded || r.stopQuery) {
+        const Asked r = AskServer(q, request, row.address);
+        if (r.answered) result.answered = true;
+        if (r.answered || r.stopQuery) {
             result.stopQuery = r.stopQuery;
             break;
         }
@@ -165,7 +153,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             break;
         }
         if (i == 0) hooks.QueryStarted();
-        const ServersResult r = AskServers(log, hooks, request, *message, control, startThread);
+        Round round{log, hooks, control, startThread, *message, outcome.exchanges};
+        const ServersResult r = AskServers(round, request);
         ticked = r.ticked;
         if (r.answered) outcome.answered = true;
         if (r.stopQuery || r.ticked == 0) break;

@@ -198,6 +198,35 @@ TEST(QueryCommand, TimeOutThenFirstReplyEndsTheQuery) {
                                                        "busy", "idle", "finished"}));
 }
 
+// One result per server asked, in order: the silent one timed out after its message went out,
+// the next one answered; the third is not asked.
+TEST(QueryRunner, OneResultPerServerAsked) {
+    ScriptedServer silent({.reply = false});
+    ScriptedServer answering({.size = 80});
+    ScriptedServer third({});
+    OutputLog log;
+    RecordingHooks hooks;
+    hooks.timeouts = {0, 5};
+    QueryControl control;
+    const QueryOutcome o = RunQuery(log, hooks, Request({Row(silent), Row(answering), Row(third)}), control);
+    ASSERT_EQ(o.exchanges.size(), 2u);
+    const ExchangeResult& timedOut = o.exchanges[0];
+    EXPECT_TRUE(SameSocketAddress(timedOut.server, silent.Address()));
+    EXPECT_EQ(timedOut.transport, TransportKind::Udp);
+    EXPECT_EQ(timedOut.failure, ExchangeFailure::TimedOut);
+    EXPECT_TRUE(timedOut.reply.empty());
+    const ExchangeResult& answered = o.exchanges[1];
+    EXPECT_TRUE(SameSocketAddress(answered.server, answering.Address()));
+    EXPECT_EQ(answered.transport, TransportKind::Udp);
+    EXPECT_TRUE(answered.Answered());
+    EXPECT_EQ(answered.bytesSent, 32u);
+    EXPECT_EQ(answered.bytesReceived, 80u);
+    ASSERT_EQ(answered.reply.size(), 80u);
+    ASSERT_EQ(answering.Queries(), 1);
+    EXPECT_EQ(answered.reply[0], answering.Received()[0][0]);  // the reply to the message sent
+    EXPECT_EQ(std::string(TransportName(answered.transport)), "udp");
+}
+
 // An abort that comes while the worker writes its report (forced from inside the report) still
 // gives its row, after the whole report; no further server is asked.
 TEST(QueryCommand, AbortDuringTheReportIsWrittenAfterIt) {
@@ -273,6 +302,8 @@ TEST(QueryRunner, WorkerThreadCreationFailure) {
                                     });
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "Failed to create the query thread"}));
+    ASSERT_EQ(o.exchanges.size(), 1u);
+    EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::NoThread);
     EXPECT_FALSE(o.answered);
     EXPECT_FALSE(o.noServerTicked);
     EXPECT_EQ(a.Queries() + b.Queries(), 0);

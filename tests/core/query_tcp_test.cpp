@@ -3,34 +3,30 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
-#include "text/text_encoding.h"
+#include "query/exchange_rows.h"
 #include "query/query_command.h"
-#include "query/tcp_query_thread.h"
+#include "query/tcp_transport.h"
 #include "query_tcp_scripted_server.h"
+#include "query_transport_support.h"
 
 namespace vexor {
 namespace {
 
+using testing::ExchangeOnce;
+using testing::kQuery;
+using testing::RequestTo;
+using testing::RunWholeQuery;
 using testing::ScriptedServer;
 using testing::ServerScript;
+using testing::StartsWith;
 using testing::TcpBehaviour;
 using testing::TcpScript;
 using testing::TcpScriptedServer;
 
-// A 32-byte query for www.vexor.test A, ID 0x1234, recursion desired.
-const std::vector<uint8_t> kQuery = {0x12, 0x34, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                     0x00, 3,    'w',  'w',  'w',  5,    'v',  'e',  'x',  'o',  'r',
-                                     4,    't',  'e',  's',  't',  0,    0x00, 0x01, 0x00, 0x01};
-
-std::vector<std::string> Texts(const OutputLog& log) {
-    std::vector<std::string> out;
-    for (const OutputRow& r : log.Rows()) out.push_back(Utf16ToUtf8(r.text));
-    return out;
-}
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+std::vector<std::string> Texts(const OutputLog& log) { return testing::RowTexts(log); }
 
 // A loopback port where nothing listens: bound, never listening, so the system refuses
 // connections and no other test can take the port meanwhile.
@@ -50,135 +46,146 @@ private:
     sockaddr_in address_{};
 };
 
-struct WorkerCase {
+struct PeerCase {
     const char* name;
     TcpBehaviour behaviour;
     size_t size;
-    bool ok;
-    const char* row;  // the row after "Sending query to ..."
+    ExchangeFailure failure;
+    const char* errorText;
+    size_t received;  // bytes of the reply that came
+    size_t expected;  // the length the server announced
+    const char* row;  // the command's row after "Sending query to ..."
 };
 
-void PrintTo(const WorkerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PeerCase& c, std::ostream* os) { *os << c.name; }
 
-class TcpWorker : public ::testing::TestWithParam<WorkerCase> {};
+class TcpPeer : public ::testing::TestWithParam<PeerCase> {};
 
-// Every way a TCP peer can end the exchange gives one row: the received row and its report, or
-// one error row that says what went wrong.
-TEST_P(TcpWorker, OneRowPerOutcome) {
-    const WorkerCase& c = GetParam();
+// Every way a TCP peer can end the exchange is a result of its own; the command writes the
+// received row and its report, or one error row that says what went wrong.
+TEST_P(TcpPeer, OneResultAndOneRowPerOutcome) {
+    const PeerCase& c = GetParam();
     TcpScriptedServer server({c.behaviour, c.size});
     ASSERT_TRUE(server.Ok());
-    OutputLog log;
-    bool doneCalled = false;
-    CTcpQueryThread worker(log, kQuery, MakeSocketAddress(server.Address()), true, [&] { doneCalled = true; });
-    ASSERT_TRUE(worker.Valid());
-    std::thread t([&] { worker.Run(); });
-    t.join();
-    EXPECT_TRUE(worker.Done());
-    EXPECT_TRUE(doneCalled);
-    EXPECT_EQ(worker.Succeeded(), c.ok);
-    const auto rows = log.Rows();
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(Utf16ToUtf8(rows[0].text), "Sending query to 127.0.0.1 (32 bytes)...");
-    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[1].text), c.row)) << Utf16ToUtf8(rows[1].text);
-    EXPECT_EQ(rows[1].kind, c.ok ? LogProgress : LogError);
-    if (c.ok) {
-        EXPECT_GT(rows.size(), 5u);  // the report follows
-    } else {
-        EXPECT_EQ(rows.size(), 2u);
-    }
+
+    TcpTransport tcp(server.Address());
+    const ExchangeResult r = ExchangeOnce(tcp);
+    EXPECT_EQ(r.transport, TransportKind::Tcp);
+    EXPECT_TRUE(SameSocketAddress(r.server, server.Address()));
+    EXPECT_EQ(r.failure, c.failure);
+    EXPECT_EQ(r.errorText, c.errorText);
+    EXPECT_EQ(r.bytesSent, kQuery.size());
+    EXPECT_EQ(r.bytesReceived, c.received);
+    EXPECT_EQ(r.bytesExpected, c.expected);
+    EXPECT_EQ(r.reply.size(), r.Answered() ? c.size : 0u);
     // The server saw the message itself, without its prefix.
-    if (c.behaviour != TcpBehaviour::NeverAccept) {
-        ASSERT_EQ(server.Received().size(), 1u);
-        EXPECT_EQ(server.Received()[0], kQuery);
+    ASSERT_EQ(server.Received().size(), 1u);
+    EXPECT_EQ(server.Received()[0], kQuery);
+
+    OutputLog log;
+    EXPECT_EQ(RunWholeQuery(log, RequestTo({server.Address()}, true)).answered, r.Answered());
+    const auto rows = log.Rows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(Utf16ToUtf8(rows[1].text), "Sending query to 127.0.0.1 (32 bytes)...");
+    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[2].text), c.row)) << Utf16ToUtf8(rows[2].text);
+    EXPECT_EQ(rows[2].kind, r.Answered() ? LogProgress : LogError);
+    if (r.Answered()) {
+        EXPECT_GT(rows.size(), 6u);  // the report follows
+    } else {
+        EXPECT_EQ(rows.size(), 3u);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Peers, TcpWorker,
+    Peers, TcpPeer,
     ::testing::Values(
-        WorkerCase{"Reply", TcpBehaviour::Reply, 100, true, "100 bytes received in "},
-        WorkerCase{"LargestReply", TcpBehaviour::Reply, 65535, true, "65535 bytes received in "},
-        WorkerCase{"Reset", TcpBehaviour::Reset, 100, false,
-                   "Failed to receive the answer over TCP (Connection reset by peer)"},
-        WorkerCase{"CloseBeforeLength", TcpBehaviour::CloseBeforeLength, 100, false,
-                   "The server closed the TCP connection before the answer's length arrived"},
-        WorkerCase{"CloseAfterLength", TcpBehaviour::CloseAfterLength, 100, false,
-                   "The server closed the TCP connection after 0 of the 100 bytes it announced"},
-        WorkerCase{"LengthPromisesMore", TcpBehaviour::ShortThenClose, 1000, false,
-                   "The server closed the TCP connection after 1000 of the 65535 bytes it announced"},
-        WorkerCase{"ZeroLength", TcpBehaviour::ZeroLength, 100, false,
-                   "The server announced an empty answer over TCP"},
-        WorkerCase{"AnotherId", TcpBehaviour::WrongId, 100, false,
-                   "The server's answer over TCP does not answer the query"}),
-    [](const ::testing::TestParamInfo<WorkerCase>& info) { return std::string(info.param.name); });
+        PeerCase{"Reply", TcpBehaviour::Reply, 100, ExchangeFailure::None, "", 100, 100, "100 bytes received in "},
+        PeerCase{"LargestReply", TcpBehaviour::Reply, 65535, ExchangeFailure::None, "", 65535, 65535,
+                 "65535 bytes received in "},
+        PeerCase{"Reset", TcpBehaviour::Reset, 100, ExchangeFailure::ReceiveFailed, "Connection reset by peer", 0, 0,
+                 "Failed to receive the answer over TCP (Connection reset by peer)"},
+        PeerCase{"CloseBeforeLength", TcpBehaviour::CloseBeforeLength, 100, ExchangeFailure::ClosedBeforeLength, "",
+                 0, 0, "The server closed the TCP connection before the answer's length arrived"},
+        PeerCase{"CloseAfterLength", TcpBehaviour::CloseAfterLength, 100, ExchangeFailure::ClosedEarly, "", 0, 100,
+                 "The server closed the TCP connection after 0 of the 100 bytes it announced"},
+        PeerCase{"LengthPromisesMore", TcpBehaviour::ShortThenClose, 1000, ExchangeFailure::ClosedEarly, "", 1000,
+                 65535, "The server closed the TCP connection after 1000 of the 65535 bytes it announced"},
+        PeerCase{"ZeroLength", TcpBehaviour::ZeroLength, 100, ExchangeFailure::EmptyReply, "", 0, 0,
+                 "The server announced an empty answer over TCP"},
+        PeerCase{"AnotherId", TcpBehaviour::WrongId, 100, ExchangeFailure::NotAnAnswer, "", 100, 100,
+                 "The server's answer over TCP does not answer the query"}),
+    [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
 
-TEST(TcpWorkerConnect, RefusedConnectionIsOneErrorRow) {
+TEST(TcpConnect, RefusedConnectionIsOneErrorRow) {
     RefusingPort port;
+    TcpTransport tcp(port.Address());
+    const ExchangeResult r = ExchangeOnce(tcp);
+    EXPECT_EQ(r.failure, ExchangeFailure::ConnectFailed);
+    EXPECT_EQ(r.errorText, "Connection refused");
+    EXPECT_EQ(r.bytesSent, 0u);
+
     OutputLog log;
-    CTcpQueryThread worker(log, kQuery, MakeSocketAddress(port.Address()), true);
-    worker.Run();
-    EXPECT_FALSE(worker.Succeeded());
-    EXPECT_EQ(Texts(log), (std::vector<std::string>{"Sending query to 127.0.0.1 (32 bytes)...",
+    EXPECT_FALSE(RunWholeQuery(log, RequestTo({port.Address()}, true)).answered);
+    EXPECT_EQ(Texts(log), (std::vector<std::string>{"Resolving www.vexor.test...",
+                                                    "Sending query to 127.0.0.1 (32 bytes)...",
                                                     "Failed to connect over TCP (Connection refused)"}));
 }
 
-// A peer that accepts nothing, or promises 65535 bytes and stops: the worker waits without a row
-// until it is told to stop, and then ends at once, silently.
-TEST(TcpWorkerConnect, StopEndsEveryWaitSilently) {
+// A peer that accepts nothing, or promises 65535 bytes and stops: the transport waits until it
+// is told to stop, and then ends at once.
+TEST(TcpConnect, StopEndsEveryWait) {
     for (const TcpBehaviour behaviour : {TcpBehaviour::NeverAccept, TcpBehaviour::ShortThenSilent}) {
         SCOPED_TRACE(static_cast<int>(behaviour));
         TcpScriptedServer server({behaviour, 1000});
         ASSERT_TRUE(server.Ok());
+        TcpTransport tcp(server.Address());
+        const ExchangeResult r = testing::StoppedExchange(tcp, [&] {
+            if (behaviour == TcpBehaviour::ShortThenSilent) {
+                ASSERT_TRUE(server.WaitForQueries(1));
+            }
+        });
+        EXPECT_EQ(r.failure, ExchangeFailure::Stopped);
+        EXPECT_TRUE(r.reply.empty());
+    }
+}
+
+// A message longer than the 16-bit length prefix can say is not sent at all.
+TEST(TcpConnect, MessageTooLongForThePrefix) {
+    TcpScriptedServer server({TcpBehaviour::Reply, 100});
+    ASSERT_TRUE(server.Ok());
+    TcpTransport tcp(server.Address());
+    ASSERT_TRUE(tcp.Open().Answered());
+    StopSignal stop;
+    const std::vector<uint8_t> huge(kMaxTcpReply + 1, 0);
+    const ExchangeResult r = tcp.Exchange(huge, stop);
+    EXPECT_EQ(r.failure, ExchangeFailure::QueryTooLong);
+    EXPECT_EQ(r.bytesSent, 0u);
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+// The error rows of failures no scripted server brings about: the same words as the others.
+TEST(ExchangeRows, FailuresNoPeerShows) {
+    struct Case { TransportKind transport; ExchangeFailure failure; const char* row; };
+    const Case cases[] = {
+        {TransportKind::Udp, ExchangeFailure::SocketFailed, "Failed to create the socket!"},
+        {TransportKind::Tcp, ExchangeFailure::SocketFailed, "Failed to create the socket!"},
+        {TransportKind::Udp, ExchangeFailure::SendFailed, "Failed to send the query!"},
+        {TransportKind::Tcp, ExchangeFailure::QueryTooLong, "Failed to send the query!"},
+        {TransportKind::Tcp, ExchangeFailure::SendFailed, "Failed to send the query over TCP (Broken pipe)"},
+    };
+    for (const Case& c : cases) {
+        ExchangeResult r;
+        r.transport = c.transport;
+        r.failure = c.failure;
+        r.errorText = "Broken pipe";
         OutputLog log;
-        CTcpQueryThread worker(log, kQuery, MakeSocketAddress(server.Address()), false);
-        std::thread t([&] { worker.Run(); });
-        if (behaviour == TcpBehaviour::ShortThenSilent) {
-            ASSERT_TRUE(server.WaitForQueries(1));
-        }
-        EXPECT_FALSE(worker.Done());
-        worker.Stop();
-        t.join();
-        EXPECT_FALSE(worker.Succeeded());
-        EXPECT_TRUE(Texts(log).empty());  // not announced, and nothing after the stop
+        WriteFailureRow(log, r);
+        EXPECT_EQ(Texts(log), std::vector<std::string>{c.row});
+        EXPECT_EQ(log.Rows()[0].kind, LogError);
     }
 }
 
 // ---- the query command: the retry over TCP after a truncated UDP reply
-
-class DoneHooks : public QueryHooks {
-public:
-    explicit DoneHooks(int timeout) : timeout_(timeout) {}
-    int TimeoutSeconds() override { return timeout_; }
-    void ResetOutput(bool) override {}
-    void QueryFinished(const QueryOutcome& outcome) override {
-        std::lock_guard<std::mutex> lock(mutex_);
-        outcome_ = outcome;
-    }
-    QueryOutcome Outcome() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return outcome_;
-    }
-
-private:
-    int timeout_;
-    std::mutex mutex_;
-    QueryOutcome outcome_;
-};
-
-QueryRequest Request(std::vector<sockaddr_in> servers) {
-    QueryRequest r;
-    r.name = u"www.vexor.test";
-    r.typeRowCount = 40;
-    r.tickedTypes = {1};
-    for (const sockaddr_in& a : servers) {
-        QueryServerRow row;
-        row.ticked = true;
-        row.address = a;
-        r.servers.push_back(row);
-    }
-    return r;
-}
 
 // The rows reduced to the flow: progress and error rows as they are, each report as "<report>"
 // with its truncation flag.
@@ -209,7 +216,7 @@ struct TruncatingServer {
 
 QueryOutcome RunToEnd(OutputLog& log, const QueryRequest& request, int timeout,
                       const std::function<void(QueryCommand&)>& during = {}) {
-    DoneHooks hooks(timeout);
+    testing::FixedTimeoutHooks hooks(timeout);
     QueryCommand command(log, hooks);
     EXPECT_EQ(command.Start(request), QueryStartResult::Started);
     if (during) during(command);
@@ -223,6 +230,7 @@ struct RetryCase {
     bool tcpRetry;
     bool answered;
     std::vector<std::string> flow;  // of the first server; a second one that answers whole follows
+    std::optional<ExchangeFailure> overTcp;  // how the first server's exchange over TCP ended, if any
 };
 
 void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
@@ -237,7 +245,7 @@ TEST_P(TcpRetry, Flow) {
     ScriptedServer second(ServerScript{.size = 150}, "127.0.0.2");
     ASSERT_TRUE(first.Ok());
     ASSERT_TRUE(second.Ok());
-    QueryRequest request = Request({first.Address(), second.Address()});
+    QueryRequest request = RequestTo({first.Address(), second.Address()});
     request.tcpRetry = c.tcpRetry;
     OutputLog log;
     const QueryOutcome outcome = RunToEnd(log, request, 1);
@@ -248,6 +256,21 @@ TEST_P(TcpRetry, Flow) {
     }
     EXPECT_EQ(Flow(log), flow);
     EXPECT_EQ(second.Queries(), c.answered ? 0 : 1);
+    // One result per exchange, in order: the truncated reply, the exchange over TCP, the second
+    // server's reply.
+    struct Seen { TransportKind transport; ExchangeFailure failure; bool first; };
+    std::vector<Seen> want = {{TransportKind::Udp, ExchangeFailure::None, true}};
+    if (c.overTcp) want.push_back({TransportKind::Tcp, *c.overTcp, true});
+    if (!c.answered) want.push_back({TransportKind::Udp, ExchangeFailure::None, false});
+    ASSERT_EQ(outcome.exchanges.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ExchangeResult& r = outcome.exchanges[i];
+        EXPECT_EQ(r.transport, want[i].transport);
+        EXPECT_EQ(r.failure, want[i].failure);
+        EXPECT_TRUE(SameSocketAddress(r.server, want[i].first ? first.Address() : second.Address()));
+    }
+    EXPECT_EQ(outcome.exchanges[0].reply.size(), 200u);
     // Over TCP went the very message sent over UDP.
     if (c.tcpRetry && c.tcp.behaviour != TcpBehaviour::NeverAccept) {
         ASSERT_EQ(first.tcp.Received().size(), 1u);
@@ -269,22 +292,24 @@ INSTANTIATE_TEST_SUITE_P(
     Servers, TcpRetry,
     ::testing::Values(
         RetryCase{"WholeOverTcp", {TcpBehaviour::Reply, 3000}, true, true,
-                  Then({"Truncated, retrying over TCP...", "3000 bytes received", "<report Truncation: No>"})},
-        RetryCase{"RetryOff", {TcpBehaviour::Reply, 3000}, false, true, kTruncatedUdp},
+                  Then({"Truncated, retrying over TCP...", "3000 bytes received", "<report Truncation: No>"}),
+                  ExchangeFailure::None},
+        RetryCase{"RetryOff", {TcpBehaviour::Reply, 3000}, false, true, kTruncatedUdp, std::nullopt},
         RetryCase{"ResetMovesOn", {TcpBehaviour::Reset, 0}, true, false,
                   Then({"Truncated, retrying over TCP...",
-                        "Failed to receive the answer over TCP (Connection reset by peer)"})},
+                        "Failed to receive the answer over TCP (Connection reset by peer)"}),
+                  ExchangeFailure::ReceiveFailed},
         RetryCase{"SilentTcpSharesTheTimeOut", {TcpBehaviour::ShortThenSilent, 1000}, true, false,
-                  Then({"Truncated, retrying over TCP...", "DNS request timed-out"})},
+                  Then({"Truncated, retrying over TCP...", "DNS request timed-out"}), ExchangeFailure::TimedOut},
         RetryCase{"NeverAcceptsSharesTheTimeOut", {TcpBehaviour::NeverAccept, 0}, true, false,
-                  Then({"Truncated, retrying over TCP...", "DNS request timed-out"})}),
+                  Then({"Truncated, retrying over TCP...", "DNS request timed-out"}), ExchangeFailure::TimedOut}),
     [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
 
 // TCP from the start: no datagram is sent, and the TCP worker announces itself.
 TEST(TcpOnly, NoUdpAtAll) {
     TruncatingServer server({TcpBehaviour::Reply, 700});
     ASSERT_TRUE(server.Ok());
-    QueryRequest request = Request({server.Address()});
+    QueryRequest request = RequestTo({server.Address()});
     request.tcpOnly = true;
     OutputLog log;
     EXPECT_TRUE(RunToEnd(log, request, 2).answered);
@@ -299,7 +324,7 @@ TEST(TcpRetryAbort, AbortStopsTheTcpWait) {
     ScriptedServer second(ServerScript{.size = 150}, "127.0.0.2");
     ASSERT_TRUE(first.Ok());
     OutputLog log;
-    const QueryOutcome outcome = RunToEnd(log, Request({first.Address(), second.Address()}), 30,
+    const QueryOutcome outcome = RunToEnd(log, RequestTo({first.Address(), second.Address()}), 30,
                                           [&](QueryCommand& command) {
                                               ASSERT_TRUE(first.tcp.WaitForQueries(1));
                                               command.Abort();
@@ -309,42 +334,18 @@ TEST(TcpRetryAbort, AbortStopsTheTcpWait) {
     EXPECT_EQ(second.Queries(), 0);
 }
 
-// Tells a waiting test when a row with the given text has been appended.
-class RowSeen : public OutputListener {
-public:
-    explicit RowSeen(std::u16string text) : text_(std::move(text)) {}
-    void RowsAppended(int, std::span<const OutputRowView> rows) override {
-        for (const OutputRowView& r : rows) {
-            if (r.text != text_) continue;
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen_ = true;
-            changed_.notify_all();
-        }
-    }
-    bool Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return seen_; });
-    }
-
-private:
-    std::u16string text_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool seen_ = false;
-};
-
 // The command going away (the window closing) while the TCP retry waits ends the wait at once:
 // with a time-out of 99 s, only the stop signal can end it within the test's limit.
 TEST(TcpRetryAbort, DestroyingTheCommandStopsTheTcpWait) {
     TruncatingServer server({TcpBehaviour::NeverAccept, 0});
     ASSERT_TRUE(server.Ok());
     OutputLog log;
-    RowSeen retrying(u"Truncated, retrying over TCP...");
+    testing::RowSeen retrying(u"Truncated, retrying over TCP...");
     log.AddListener(&retrying);
-    DoneHooks hooks(99);
+    testing::FixedTimeoutHooks hooks(99);
     {
         QueryCommand command(log, hooks);
-        ASSERT_EQ(command.Start(Request({server.Address()})), QueryStartResult::Started);
+        ASSERT_EQ(command.Start(RequestTo({server.Address()})), QueryStartResult::Started);
         // The retry row is written just before the TCP worker starts.
         ASSERT_TRUE(retrying.Wait());
         ASSERT_EQ(Flow(log), Then({"Truncated, retrying over TCP..."}));

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "net/socket_address.h"
+#include "output/output_log.h"
+#include "query/exchange_result.h"
+
+namespace vexor {
+
+// "%u.%03u sec": whole seconds and the remaining milliseconds.
+std::u16string FormatElapsed(uint32_t milliseconds);
+
+// The progress and error rows of one exchange, as the query command writes them. Each is a row
+// of its own under the output lock, made visible.
+
+// "Sending query to <server> (<n> bytes)...": the exchange has its socket.
+void WriteSendingRow(OutputLog& log, const SocketAddress& server, size_t querySize);
+// "<n> bytes received in <time>": the reply came; its report follows.
+void WriteReceivedRow(OutputLog& log, const ExchangeResult& result);
+// The error row of a failed exchange; nothing for one that was stopped, timed out or aborted
+// (the command's own row says so) or that had no thread.
+void WriteFailureRow(OutputLog& log, const ExchangeResult& result);
+
+}  // namespace vexor
