@@ -11,15 +11,19 @@ namespace vexor {
 const char kUsage[] =
     "Usage: vexor-query [options] NAME [TYPE ...]\n"
     "       vexor-query [options] -x ADDR [TYPE ...]\n"
-    "Asks DNS servers over UDP (or TCP) about NAME and prints the report of the first reply.\n"
+    "Asks DNS servers over UDP (or TCP, TLS, HTTPS) about NAME and prints the report of the\n"
+    "first reply.\n"
     "TYPE is a record type mnemonic (A, AAAA, MX, TXT, HTTPS, ...), TYPEnnn or a number;\n"
     "default A (PTR with --reverse or -x). A NAME with non-ASCII letters is sent in its IDNA\n"
     "(xn--) form.\n"
     "\n"
-    "  -s, --server ADDR       IPv4 or IPv6 server to ask (fe80::1%eth0 for a link-local one);\n"
+    "  -s, --server SERVER     the server to ask: an IPv4 or IPv6 address (fe80::1%eth0 for a\n"
+    "                          link-local one), tls://HOST[:PORT] for DNS over TLS (port 853)\n"
+    "                          or https://HOST[:PORT]/PATH for DNS over HTTPS (port 443,\n"
+    "                          /dns-query); HOST is an address ([2001:db8::53]) or a name;\n"
     "                          repeat to ask several in order\n"
     "                          (default: the system's DNS servers)\n"
-    "  -p, --port N            the servers' port (default 53)\n"
+    "  -p, --port N            the port of the servers given as addresses (default 53)\n"
     "  -x ADDR                 ask the PTR name of an IPv4 or IPv6 address\n"
     "                          (192.0.2.80 asks 80.2.0.192.in-addr.arpa.)\n"
     "  -t, --timeout SEC       seconds to wait for each server, 0 to 99 (default 2)\n"
@@ -34,6 +38,9 @@ const char kUsage[] =
     "      --edns              offer 1232-byte UDP replies (an EDNS OPT record)\n"
     "      --dnssec            ask for DNSSEC records (sets the DO flag; implies --edns)\n"
     "      --bufsize N         offer N-byte UDP replies, 512 to 65535 (implies --edns)\n"
+    "      --tls-name NAME     the name (or address) a tls:// or https:// server's certificate\n"
+    "                          must carry (default: the URL's host); also sent as SNI\n"
+    "      --ca-file FILE      trust the PEM certificates of FILE instead of the system's\n"
     "      --rows              print each row as KIND<TAB>INDENT<TAB>TEXT\n"
     "      --json              print each reply as one line of JSON (RFC 8427 member names);\n"
     "                          the progress and error rows go to standard error\n"
@@ -44,6 +51,12 @@ const char kUsage[] =
     "followed by \"Truncated, retrying over TCP...\" and the report of the whole answer over TCP:\n"
     "  vexor-query -s 192.0.2.53 example.org DNSKEY     (UDP, then TCP when truncated)\n"
     "  vexor-query -s 192.0.2.53 --dnssec example.org DNSKEY   (whole over UDP up to 1232 bytes)\n"
+    "\n"
+    "A tls:// or https:// server's certificate is always checked, against the system's trusted\n"
+    "certificates (or --ca-file) and for the URL's host (or --tls-name); a server that fails the\n"
+    "check gets no query. Encrypted queries are padded to a multiple of 128 bytes (RFC 8467):\n"
+    "  vexor-query -s tls://dns.example example.org\n"
+    "  vexor-query -s https://192.0.2.53/dns-query --tls-name dns.example example.org\n"
     "\n"
     "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage or a NAME\n"
     "that has no IDNA form.\n";
@@ -138,7 +151,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         }
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
                                 key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
-                                key == "-x";
+                                key == "-x" || key == "--tls-name" || key == "--ca-file";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -152,12 +165,26 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                 break;
             }
             if (key == "-s" || key == "--server") {
-                const auto address = ParseServerAddress(*v, 53);
-                if (!address) {
-                    result.error = "bad server address " + Quoted(*v) + " (an IPv4 or IPv6 address is needed)";
+                ServerSpecParse server = ParseServerSpec(*v);
+                if (!server.spec) {
+                    result.error = "bad server " + Quoted(*v) + " (" + server.error + ")";
                     break;
                 }
-                o.servers.push_back(*address);
+                o.servers.push_back(std::move(*server.spec));
+            } else if (key == "--tls-name") {
+                std::string problem;
+                std::optional<std::string> name = ParseTlsName(*v, problem);
+                if (!name) {
+                    result.error = "bad TLS name " + Quoted(*v) + " (" + problem + ")";
+                    break;
+                }
+                o.tlsName = std::move(*name);
+            } else if (key == "--ca-file") {
+                if (v->empty()) {
+                    result.error = "option '--ca-file' needs a file";
+                    break;
+                }
+                o.caFile = std::string(*v);
             } else if (key == "-t" || key == "--timeout") {
                 const auto n = ParseNumber(*v, 99);
                 if (!n) {
@@ -214,7 +241,11 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else result.error = "unknown option " + Quoted(arg);
     }
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
-    for (SocketAddress& server : o.servers) SetSocketPort(server, o.port);
+    for (ServerSpec& server : o.servers) {
+        if (server.Encrypted()) continue;  // their URL says their port
+        server.port = o.port;
+        SetSocketPort(*server.address, o.port);
+    }
     if (edns || bufferSize != 0) o.ednsPayload = bufferSize != 0 ? bufferSize : kDefaultEdnsPayload;
 
     // With -x every word is a type; the name is built from the address.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "query/query_command.h"
+#include "servers/server_spec.h"
 
 namespace vexor {
 
@@ -16,7 +17,8 @@ struct CliOptions {
     Action action = Action::Query;
     std::string name;                 // as given (UTF-8), or the PTR name built for -x
     std::vector<uint16_t> types;      // in the given order; A (or PTR for a reverse lookup) when none
-    std::vector<SocketAddress> servers;  // in the given order, with the port; empty = the system's servers
+    // In the given order; a plain one's address has the port of -p. Empty: the system's servers.
+    std::vector<ServerSpec> servers;
     int timeoutSeconds = 2;
     bool recursion = true;
     ReverseLookup reverse = ReverseLookup::No;
@@ -27,7 +29,9 @@ struct CliOptions {
     uint16_t ednsPayload = 0;         // 0: no EDNS; --edns, --dnssec and --bufsize set it
     bool dnssecOk = false;            // --dnssec
     bool json = false;                // one JSON document per reply on standard output
-    uint16_t port = 53;               // the servers' port
+    uint16_t port = 53;               // the plain servers' port
+    std::string tlsName;              // --tls-name: the name an encrypted server's certificate must carry
+    std::string caFile;               // --ca-file: PEM certificates trusted instead of the system's
 };
 
 struct CliParse {

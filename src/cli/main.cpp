@@ -143,16 +143,23 @@ int Run(int argc, char** argv) {
     request.tcpOnly = options.tcpOnly;
     request.ednsPayload = options.ednsPayload;
     request.dnssecOk = options.dnssecOk;
-    std::vector<SocketAddress> servers = options.servers;
-    if (servers.empty()) {
-        servers = ReadAdapterServerAddresses();
-        for (SocketAddress& a : servers) SetSocketPort(a, options.port);
-    }
-    for (const SocketAddress& address : servers) {
+    request.tlsName = options.tlsName;
+    request.caFile = options.caFile;
+    for (const ServerSpec& spec : options.servers) {
         QueryServerRow row;
         row.ticked = true;
-        row.address = address;
+        if (spec.Encrypted()) row.spec = spec;
+        else row.address = *spec.address;
         request.servers.push_back(row);
+    }
+    if (options.servers.empty()) {
+        for (SocketAddress& address : ReadAdapterServerAddresses()) {
+            SetSocketPort(address, options.port);
+            QueryServerRow row;
+            row.ticked = true;
+            row.address = address;
+            request.servers.push_back(row);
+        }
     }
 
     // With --json the rows go to standard error, so they are laid out for where that leads.

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "net/socket_address.h"
 #include "output/output_log.h"
@@ -17,6 +18,8 @@ std::u16string FormatElapsed(uint32_t milliseconds);
 
 // "Sending query to <server> (<n> bytes)...": the exchange has its socket.
 void WriteSendingRow(OutputLog& log, const SocketAddress& server, size_t querySize);
+// The same with the server's text as given: an encrypted server's URL.
+void WriteSendingRow(OutputLog& log, std::string_view serverText, size_t querySize);
 // "<n> bytes received in <time>": the reply came; its report follows.
 void WriteReceivedRow(OutputLog& log, const ExchangeResult& result);
 // The error row of a failed exchange; nothing for one that was stopped, timed out or aborted

@@ -13,6 +13,7 @@
 #include "net/socket_address.h"
 #include "output/output_log.h"
 #include "query/exchange_result.h"
+#include "servers/server_spec.h"
 
 namespace vexor {
 
@@ -23,6 +24,10 @@ struct QueryServerRow {
     bool ticked = false;
     bool hasEntry = true;      // a row without a server entry is counted but not asked
     SocketAddress address;     // the server's IPv4 or IPv6 address and port
+    // Plain (the default): `address` is asked over UDP (and TCP). A tls:// or https:// server is
+    // asked as this says, at its address or, for a host name, at the first address the system's
+    // resolver gives (looked up on the command's thread); `address` is not used.
+    ServerSpec spec;
 };
 
 struct QueryRequest {
@@ -38,6 +43,10 @@ struct QueryRequest {
     bool tcpOnly = false;                 // every message goes over TCP, none over UDP
     uint16_t ednsPayload = 0;             // 0: no OPT record; else the UDP payload size it offers
     bool dnssecOk = false;                // the OPT record's DO flag (with ednsPayload only)
+    // Encrypted servers: their certificate is always checked. The name it must carry (empty: the
+    // host of the server's URL), and a file of PEM certificates to trust instead of the system's.
+    std::string tlsName;
+    std::string caFile;
 };
 
 // Why a query did not start; the caller shows the matching warning.
@@ -63,7 +72,7 @@ struct QueryOutcome {
 // A reply that was reported, for front ends that show it in another form too.
 struct ReceivedReply {
     const SocketAddress& server;
-    const char* transport;             // "udp" or "tcp"
+    const char* transport;             // "udp", "tcp", "tls" or "https"
     std::span<const uint8_t> message;  // the received bytes
     uint32_t milliseconds;             // from sending to receiving
 };

@@ -5,13 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include "net/host_lookup.h"
 #include "net/socket_address.h"
+#include "net/tls_trust.h"
 #include "present/response_report.h"
 #include "query/exchange_rows.h"
+#include "query/https_transport.h"
 #include "query/query_name.h"
 #include "query/stoppable_exchange.h"
 #include "query/tcp_transport.h"
+#include "query/tls_transport.h"
 #include "query/udp_transport.h"
+#include "wire/edns_padding.h"
 #include "wire/idna_name.h"
 #include "wire/opt_record_writer.h"
 #include "wire/query_builder.h"
@@ -26,14 +31,32 @@ struct ServersResult {
     bool stopQuery = false;  // an abort, or a worker thread that could not be created
 };
 
+// An encrypted server of the query: its address, looked up once, and its connection, made by
+// the query's first message to it and reused by the later ones.
+struct EncryptedServer {
+    bool lookedUp = false;
+    std::optional<SocketAddress> address;
+    std::string lookupProblem;
+    std::unique_ptr<EncryptedTransport> transport;
+    std::string shownAs;  // how the rows name it
+};
+
+// What the servers of a whole query share across its messages.
+struct QueryServers {
+    std::vector<EncryptedServer> encrypted;  // by row of the request's server list
+    std::shared_ptr<TlsTrust> trust;         // read by the first encrypted exchange
+};
+
 // What one message's round of servers shares.
 struct Round {
     OutputLog& log;
     QueryHooks& hooks;
     QueryControl& control;
     const ThreadStarter& startThread;
-    std::span<const uint8_t> message;
+    std::span<const uint8_t> message;        // as UDP and TCP carry it
+    std::span<const uint8_t> padded;         // as TLS and HTTPS carry it: with the Padding option
     std::vector<ExchangeResult>& exchanges;  // every exchange's result, in order
+    QueryServers& servers;
 };
 
 struct Asked {
@@ -45,15 +68,16 @@ struct Asked {
 bool HasTruncationFlag(const std::vector<uint8_t>& reply) { return reply.size() > 2 && (reply[2] & 0x02) != 0; }
 
 // Runs one exchange until it ends, the deadline passes or an abort comes, and writes its rows
-// from the result: "Sending query to" (unless `announce` is false) as soon as the transport has
+// from the result: "Sending query to <shownAs>" (unless it is null) as soon as the transport has
 // its socket, then the exchange's own rows, then the command's row for a time-out or an abort.
-Asked RunExchange(Round& q, Transport& transport, bool announce, Deadline deadline) {
+Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> message, const std::string* shownAs,
+                  Deadline deadline) {
     const SocketAddress& server = transport.Server();
     q.hooks.WorkerBusy(true);
     auto opened = [&] {
-        if (announce) WriteSendingRow(q.log, server, q.message.size());
+        if (shownAs != nullptr) WriteSendingRow(q.log, *shownAs, message.size());
     };
-    WaitedExchange waited = RunStoppableExchange(transport, q.message, q.control, deadline, q.startThread, opened);
+    WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, q.startThread, opened);
     if (waited.end == WaitEnd::NoThread) {
         q.hooks.WorkerBusy(false);
         q.log.AddOutput(LogError, u"Failed to create the query thread");
@@ -79,29 +103,79 @@ Asked RunExchange(Round& q, Transport& transport, bool announce, Deadline deadli
     return {r.Answered(), r.Answered() && HasTruncationFlag(r.reply), q.control.AbortRequested()};
 }
 
+Deadline ServerDeadline(Round& q) {
+    const int timeoutSeconds = q.hooks.TimeoutSeconds();
+    return std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
+}
+
 // Asks one server: over UDP, then over TCP when the reply was truncated (or over TCP alone).
 // Both exchanges share the server's deadline.
 Asked AskServer(Round& q, const QueryRequest& request, const SocketAddress& server) {
-    const int timeoutSeconds = q.hooks.TimeoutSeconds();
-    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
+    const Deadline deadline = ServerDeadline(q);
+    const std::string shownAs = ServerAddressText(server);
 
     bool truncated = false;
     if (!request.tcpOnly) {
         UdpTransport udp(server, request.ednsPayload);
-        const Asked a = RunExchange(q, udp, true, deadline);
+        const Asked a = RunExchange(q, udp, q.message, &shownAs, deadline);
         truncated = a.truncated;
         if (!a.answered || a.stopQuery || !truncated || !request.tcpRetry) return a;
         q.log.AddOutput(LogProgress, u"Truncated, retrying over TCP...");
     }
     // The retry has announced itself; a query over TCP alone says where it goes.
     TcpTransport tcp(server);
-    return RunExchange(q, tcp, !truncated, deadline);
+    return RunExchange(q, tcp, q.message, truncated ? nullptr : &shownAs, deadline);
+}
+
+// Asks a tls:// or https:// server over its connection, made when the query first needs it.
+// A host name is looked up first, here on the command's thread; a name without an address gets
+// its error row for each message.
+Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
+    const ServerSpec& spec = request.servers[index].spec;
+    const TransportKind kind = spec.scheme == ServerScheme::Tls ? TransportKind::Tls : TransportKind::Https;
+    EncryptedServer& e = q.servers.encrypted[index];
+    const Deadline deadline = ServerDeadline(q);
+    if (!e.lookedUp) {
+        e.lookedUp = true;
+        if (spec.address) {
+            e.address = spec.address;
+        } else {
+            HostLookup found = LookUpHost(spec.host, spec.port);
+            e.address = found.address;
+            e.lookupProblem = std::move(found.problem);
+        }
+    }
+    if (!e.address) {
+        ExchangeResult& r = q.exchanges.emplace_back();
+        r.transport = kind;
+        r.failure = ExchangeFailure::LookupFailed;
+        r.subject = spec.host;
+        r.errorText = e.lookupProblem;
+        WriteFailureRow(q.log, r);
+        return {};
+    }
+    if (!e.transport) {
+        if (!q.servers.trust) q.servers.trust = std::make_shared<TlsTrust>(request.caFile);
+        TlsPeer peer{request.tlsName.empty() ? spec.host : request.tlsName, q.servers.trust};
+        if (kind == TransportKind::Tls) {
+            e.transport = std::make_unique<TlsTransport>(*e.address, std::move(peer));
+        } else {
+            std::string authority = UrlHostText(spec);
+            if (spec.port != kHttpsPort) authority += ":" + std::to_string(spec.port);
+            e.transport = std::make_unique<HttpsTransport>(*e.address, std::move(peer), std::move(authority), spec.path);
+        }
+        // A name says where it led.
+        e.shownAs = ServerSpecUrl(spec);
+        if (spec.HasHostName()) e.shownAs += " at " + ServerAddressText(*e.address);
+    }
+    return RunExchange(q, *e.transport, q.padded, &e.shownAs, deadline);
 }
 
 // Asks the ticked servers in list order until one answers.
 ServersResult AskServers(Round& q, const QueryRequest& request) {
     ServersResult result;
-    for (const QueryServerRow& row : request.servers) {
+    for (size_t index = 0; index < request.servers.size(); ++index) {
+        const QueryServerRow& row = request.servers[index];
         if (!row.ticked) continue;
         ++result.ticked;
         if (!row.hasEntry) continue;
@@ -113,7 +187,7 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
             break;
         }
 
-        const Asked r = AskServer(q, request, row.address);
+        const Asked r = row.spec.Encrypted() ? AskEncryptedServer(q, request, index) : AskServer(q, request, row.address);
         if (r.answered) result.answered = true;
         if (r.answered || r.stopQuery) {
             result.stopQuery = r.stopQuery;
@@ -138,13 +212,26 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     hooks.ResetOutput(request.clearOutput);
     outcome.firstLine = log.AddOutput(LogTitle, u"Resolving %s...", name);
 
+    // An encrypted server's messages always carry an OPT record with the Padding option.
+    const bool anyEncrypted = std::any_of(request.servers.begin(), request.servers.end(), [](const QueryServerRow& row) {
+        return row.ticked && row.hasEntry && row.spec.Encrypted();
+    });
+    QueryServers servers;
+    servers.encrypted.resize(request.servers.size());
+
     // One message with every question, or (one per type) one message per question.
     const size_t messages = request.onePerType ? types.size() : 1;
     int ticked = 0;
     for (size_t i = 0; i < messages; ++i) {
         const std::span<const uint16_t> questions = request.onePerType ? types.subspan(i, 1) : types;
         std::optional<std::vector<uint8_t>> message;
+        std::vector<uint8_t> padded;
         if (ascii.ok) message = BuildQuery(sent, questions, request.recursion);
+        if (message && anyEncrypted) {
+            padded = *message;
+            const uint16_t payload = request.ednsPayload != 0 ? request.ednsPayload : kDefaultEdnsPayload;
+            if (!AppendPaddedOptRecord(padded, payload, request.dnssecOk)) message.reset();
+        }
         if (message && request.ednsPayload != 0 && !AppendOptRecord(*message, request.ednsPayload, request.dnssecOk))
             message.reset();
         if (!message) {
@@ -153,7 +240,7 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             break;
         }
         if (i == 0) hooks.QueryStarted();
-        Round round{log, hooks, control, startThread, *message, outcome.exchanges};
+        Round round{log, hooks, control, startThread, *message, padded, outcome.exchanges, servers};
         const ServersResult r = AskServers(round, request);
         ticked = r.ticked;
         if (r.answered) outcome.answered = true;

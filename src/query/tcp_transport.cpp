@@ -1,14 +1,12 @@
 #include "query/tcp_transport.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "net/socket_connect.h"
 #include "net/socket_io.h"
-#include "net/socket_wait.h"
 #include "wire/reply_match.h"
 
 namespace vexor {
@@ -17,24 +15,6 @@ namespace vexor {
 constexpr WhenBoth kStopFirst = WhenBoth::Stopped;
 
 TcpTransport::TcpTransport(const SocketAddress& server) : SocketTransport(TransportKind::Tcp, server, SOCK_STREAM) {}
-
-// The connection's error (0 once connected); `stopped` when the stop came first.
-int TcpTransport::Connect(const StopSignal& stop, bool& stopped) {
-    stopped = false;
-    const SocketAddress& server = Server();
-    if (connect(socket().fd(), server.Get(), server.length) == 0) return 0;
-    int error = errno;
-    if (error != EINPROGRESS && error != EINTR) return error;
-    const SocketWait w = WaitForSocket(socket(), POLLOUT, stop, kStopFirst);
-    if (w == SocketWait::Stopped) {
-        stopped = true;
-        return 0;
-    }
-    if (w == SocketWait::Failed) return errno;
-    socklen_t length = sizeof error;
-    if (getsockopt(socket().fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
-    return error;
-}
 
 ExchangeResult TcpTransport::Exchange(std::span<const uint8_t> query, const StopSignal& stop) {
     ExchangeResult r = NewResult();
@@ -48,7 +28,7 @@ ExchangeResult TcpTransport::Exchange(std::span<const uint8_t> query, const Stop
     };
 
     bool stopped = false;
-    const int error = Connect(stop, stopped);
+    const int error = ConnectStream(socket(), Server(), stop, stopped);
     if (stopped) return Failed(std::move(r), ExchangeFailure::Stopped);
     if (error != 0) return Failed(std::move(r), ExchangeFailure::ConnectFailed, error);
 

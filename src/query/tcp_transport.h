@@ -16,9 +16,6 @@ public:
     explicit TcpTransport(const SocketAddress& server);
 
     ExchangeResult Exchange(std::span<const uint8_t> query, const StopSignal& stop) override;
-
-private:
-    int Connect(const StopSignal& stop, bool& stopped);
 };
 
 }  // namespace vexor

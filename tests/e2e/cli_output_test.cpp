@@ -64,9 +64,9 @@ TEST(CliOptions, ArgumentsInOrder) {
     ASSERT_EQ(p.error, "");
     const CliOptions& o = p.options;
     ASSERT_EQ(o.servers.size(), 2u);
-    EXPECT_EQ(ServerAddressText(o.servers[0]), "192.0.2.2");
-    EXPECT_EQ(ServerAddressText(o.servers[1]), "192.0.2.1");
-    EXPECT_EQ(SocketPort(o.servers[0]), 53);
+    EXPECT_EQ(ServerAddressText(*o.servers[0].address), "192.0.2.2");
+    EXPECT_EQ(ServerAddressText(*o.servers[1].address), "192.0.2.1");
+    EXPECT_EQ(SocketPort(*o.servers[0].address), 53);
     EXPECT_EQ(o.timeoutSeconds, 0);
     EXPECT_FALSE(o.recursion);
     EXPECT_EQ(o.reverse, ReverseLookup::IPv6);
@@ -93,10 +93,10 @@ TEST(CliOptions, ArgumentsInOrder) {
     const CliParse r = ParseCommandLine(static_cast<int>(std::size(x)), x);
     ASSERT_EQ(r.error, "");
     ASSERT_EQ(r.options.servers.size(), 2u);
-    EXPECT_EQ(r.options.servers[0].Family(), AF_INET6);
-    EXPECT_EQ(SocketPort(r.options.servers[0]), 5300);
-    EXPECT_EQ(NumericAddressText(r.options.servers[1]), "fe80::1");
-    EXPECT_EQ(SocketPort(r.options.servers[1]), 5300);
+    EXPECT_EQ(r.options.servers[0].address->Family(), AF_INET6);
+    EXPECT_EQ(SocketPort(*r.options.servers[0].address), 5300);
+    EXPECT_EQ(NumericAddressText(*r.options.servers[1].address), "fe80::1");
+    EXPECT_EQ(SocketPort(*r.options.servers[1].address), 5300);
     EXPECT_EQ(r.options.name, "0.8.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa.");
     EXPECT_EQ(r.options.types, (std::vector<uint16_t>{28, 16}));
     EXPECT_EQ(r.options.reverse, ReverseLookup::No);
