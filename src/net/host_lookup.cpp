@@ -28,11 +28,13 @@ HostLookup LookUpHost(const std::string& host, uint16_t port) {
         std::memcpy(&address.storage, a->ai_addr, a->ai_addrlen);
         address.length = a->ai_addrlen;
         SetSocketPort(address, port);
-        result.address = address;
-        break;
+        // Each address once, though the system lists it for every protocol it knows.
+        bool seen = false;
+        for (const SocketAddress& other : result.addresses) seen = seen || SameSocketAddress(other, address);
+        if (!seen) result.addresses.push_back(address);
     }
     freeaddrinfo(list);
-    if (!result.address) result.problem = "no IPv4 or IPv6 address";
+    if (result.addresses.empty()) result.problem = "no IPv4 or IPv6 address";
     return result;
 }
 

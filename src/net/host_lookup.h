@@ -1,14 +1,14 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "net/socket_address.h"
 
 namespace vexor {
 
 struct HostLookup {
-    std::optional<SocketAddress> address;  // the first the system gave, with the port
+    std::vector<SocketAddress> addresses;  // in the system's order, with the port
     std::string problem;                   // the resolver's words, when there is none
 };
 

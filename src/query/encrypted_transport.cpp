@@ -32,37 +32,45 @@ bool ClosedWhileIdle(const ExchangeResult& r) {
 
 }  // namespace
 
-EncryptedTransport::EncryptedTransport(TransportKind kind, const SocketAddress& server, TlsPeer peer,
+EncryptedTransport::EncryptedTransport(TransportKind kind, std::vector<SocketAddress> addresses, TlsPeer peer,
                                        std::string_view alpn)
-    : Transport(kind, server), peer_(std::move(peer)), alpn_(alpn) {}
+    : Transport(kind, addresses.at(0)), addresses_(std::move(addresses)), peer_(std::move(peer)), alpn_(alpn) {}
 
 EncryptedTransport::~EncryptedTransport() { CloseConnection(); }
 
 ExchangeResult EncryptedTransport::Open() {
     ExchangeResult r = NewResult();
     if (connected_ || socket_.Valid()) return r;
+    SetServer(addresses_.front());
     socket_ = Socket::Open(Server().Family(), SOCK_STREAM);
     if (!socket_.Valid()) return Ended(std::move(r), ExchangeFailure::SocketFailed, SystemErrorText(errno));
     return r;
 }
 
 ExchangeResult EncryptedTransport::Connect(ExchangeResult r, const StopSignal& stop) {
-    if (!socket_.Valid()) {
-        socket_ = Socket::Open(Server().Family(), SOCK_STREAM);
-        if (!socket_.Valid()) return Ended(std::move(r), ExchangeFailure::SocketFailed, SystemErrorText(errno));
-    }
-    // The handshake's last flight and the first query go as separate small writes: without this,
-    // the second would wait for the server's delayed acknowledgement of the first (40 ms).
-    const int on = 1;
-    setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (!peer_.trust || !peer_.trust->Load()) {
         r.subject = peer_.trust ? peer_.trust->CaFile() : std::string();
         return Ended(std::move(r), ExchangeFailure::TrustFailed, peer_.trust ? peer_.trust->Problem() : "none given");
     }
-    bool stopped = false;
-    const int error = ConnectStream(socket_, Server(), stop, stopped);
-    if (stopped) return Ended(std::move(r), ExchangeFailure::Stopped);
-    if (error != 0) return Ended(std::move(r), ExchangeFailure::ConnectFailed, SystemErrorText(error));
+    // Each address in turn until one takes the connection; the last one's refusal is the row's.
+    for (size_t i = 0; i < addresses_.size(); ++i) {
+        if (i > 0 || !socket_.Valid()) {
+            SetServer(addresses_[i]);
+            socket_ = Socket::Open(Server().Family(), SOCK_STREAM);
+            if (!socket_.Valid()) return Ended(NewResult(), ExchangeFailure::SocketFailed, SystemErrorText(errno));
+        }
+        // The handshake's last flight and the first query go as separate small writes: without
+        // this, the second would wait for the server's delayed acknowledgement of the first.
+        const int on = 1;
+        setsockopt(socket_.fd(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        bool stopped = false;
+        const int error = ConnectStream(socket_, Server(), stop, stopped);
+        if (stopped) return Ended(NewResult(), ExchangeFailure::Stopped);
+        if (error == 0) break;
+        if (i + 1 == addresses_.size()) return Ended(NewResult(), ExchangeFailure::ConnectFailed, SystemErrorText(error));
+        socket_.Close();
+    }
+    r = NewResult();
 
     std::string problem;
     if (!channel_.Start(socket_, peer_.trust->Credentials(), peer_.name, alpn_, problem))

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/socket.h"
 #include "net/tls_channel.h"
@@ -19,8 +20,8 @@ struct TlsPeer {
 };
 
 // A transport over one TLS connection that lives as long as the object: its first exchange
-// connects and does the handshake (the certificate checked before any query goes), later ones
-// reuse the connection. A failed exchange closes it, and the next one connects anew; a reused
+// connects (to the server's first address that takes the connection) and does the handshake
+// (the certificate checked before any query goes), later ones reuse the connection. A failed exchange closes it, and the next one connects anew; a reused
 // connection that the server had closed meanwhile is made again once within the same exchange.
 // Open() and Exchange() run on the exchange's thread, one exchange after another.
 class EncryptedTransport : public Transport {
@@ -36,7 +37,8 @@ public:
     bool IsConnected() const { return connected_; }
 
 protected:
-    EncryptedTransport(TransportKind kind, const SocketAddress& server, TlsPeer peer, std::string_view alpn);
+    // `addresses`: the server's, in the order to try them; at least one.
+    EncryptedTransport(TransportKind kind, std::vector<SocketAddress> addresses, TlsPeer peer, std::string_view alpn);
 
     // Once the handshake is done: what the transport sets up on the new connection. A failure
     // (none by default) ends the exchange with the result it returns.
@@ -53,6 +55,7 @@ private:
     ExchangeResult Connect(ExchangeResult r, const StopSignal& stop);
     void CloseConnection();
 
+    std::vector<SocketAddress> addresses_;
     TlsPeer peer_;
     std::string alpn_;
     Socket socket_;

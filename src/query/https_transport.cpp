@@ -26,8 +26,8 @@ bool IsDnsMessage(std::string_view contentType) {
 
 }  // namespace
 
-HttpsTransport::HttpsTransport(const SocketAddress& server, TlsPeer peer, std::string authority, std::string path)
-    : EncryptedTransport(TransportKind::Https, server, std::move(peer), "h2"),
+HttpsTransport::HttpsTransport(std::vector<SocketAddress> addresses, TlsPeer peer, std::string authority, std::string path)
+    : EncryptedTransport(TransportKind::Https, std::move(addresses), std::move(peer), "h2"),
       authority_(std::move(authority)),
       path_(std::move(path)) {}
 

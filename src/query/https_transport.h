@@ -12,7 +12,7 @@ namespace vexor {
 class HttpsTransport final : public EncryptedTransport {
 public:
     // `authority`: the URL's host (an IPv6 address in brackets) and its port when not 443.
-    HttpsTransport(const SocketAddress& server, TlsPeer peer, std::string authority, std::string path);
+    HttpsTransport(std::vector<SocketAddress> addresses, TlsPeer peer, std::string authority, std::string path);
 
 protected:
     ExchangeResult SetUpConnection(ExchangeResult r) override;

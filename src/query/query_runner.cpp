@@ -35,7 +35,7 @@ struct ServersResult {
 // the query's first message to it and reused by the later ones.
 struct EncryptedServer {
     bool lookedUp = false;
-    std::optional<SocketAddress> address;
+    std::vector<SocketAddress> addresses;  // the one written, or those the name has
     std::string lookupProblem;
     std::unique_ptr<EncryptedTransport> transport;
     std::string shownAs;  // how the rows name it
@@ -72,7 +72,6 @@ bool HasTruncationFlag(const std::vector<uint8_t>& reply) { return reply.size() 
 // its socket, then the exchange's own rows, then the command's row for a time-out or an abort.
 Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> message, const std::string* shownAs,
                   Deadline deadline) {
-    const SocketAddress& server = transport.Server();
     q.hooks.WorkerBusy(true);
     auto opened = [&] {
         if (shownAs != nullptr) WriteSendingRow(q.log, *shownAs, message.size());
@@ -98,7 +97,7 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     if (end == WaitEnd::Done && q.control.AbortRequested()) end = WaitEnd::Aborted;
     if (end == WaitEnd::TimedOut) q.log.AddOutput(LogError, u"DNS request timed-out");
     if (end == WaitEnd::Aborted) q.log.AddOutput(LogError, u"Operation aborted");
-    if (r.Answered()) q.hooks.ReplyReceived(ReceivedReply{server, TransportName(r.transport), r.reply, r.milliseconds});
+    if (r.Answered()) q.hooks.ReplyReceived(ReceivedReply{r.server, TransportName(r.transport), r.reply, r.milliseconds});
     q.hooks.WorkerBusy(false);
     return {r.Answered(), r.Answered() && HasTruncationFlag(r.reply), q.control.AbortRequested()};
 }
@@ -138,14 +137,14 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
     if (!e.lookedUp) {
         e.lookedUp = true;
         if (spec.address) {
-            e.address = spec.address;
+            e.addresses.push_back(*spec.address);
         } else {
             HostLookup found = LookUpHost(spec.host, spec.port);
-            e.address = found.address;
+            e.addresses = std::move(found.addresses);
             e.lookupProblem = std::move(found.problem);
         }
     }
-    if (!e.address) {
+    if (e.addresses.empty()) {
         ExchangeResult& r = q.exchanges.emplace_back();
         r.transport = kind;
         r.failure = ExchangeFailure::LookupFailed;
@@ -158,15 +157,13 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
         if (!q.servers.trust) q.servers.trust = std::make_shared<TlsTrust>(request.caFile);
         TlsPeer peer{request.tlsName.empty() ? spec.host : request.tlsName, q.servers.trust};
         if (kind == TransportKind::Tls) {
-            e.transport = std::make_unique<TlsTransport>(*e.address, std::move(peer));
+            e.transport = std::make_unique<TlsTransport>(e.addresses, std::move(peer));
         } else {
             std::string authority = UrlHostText(spec);
             if (spec.port != kHttpsPort) authority += ":" + std::to_string(spec.port);
-            e.transport = std::make_unique<HttpsTransport>(*e.address, std::move(peer), std::move(authority), spec.path);
+            e.transport = std::make_unique<HttpsTransport>(e.addresses, std::move(peer), std::move(authority), spec.path);
         }
-        // A name says where it led.
         e.shownAs = ServerSpecUrl(spec);
-        if (spec.HasHostName()) e.shownAs += " at " + ServerAddressText(*e.address);
     }
     return RunExchange(q, *e.transport, q.padded, &e.shownAs, deadline);
 }

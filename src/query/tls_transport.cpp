@@ -8,8 +8,8 @@
 
 namespace vexor {
 
-TlsTransport::TlsTransport(const SocketAddress& server, TlsPeer peer)
-    : EncryptedTransport(TransportKind::Tls, server, std::move(peer), {}) {}
+TlsTransport::TlsTransport(std::vector<SocketAddress> addresses, TlsPeer peer)
+    : EncryptedTransport(TransportKind::Tls, std::move(addresses), std::move(peer), {}) {}
 
 ExchangeResult TlsTransport::Converse(ExchangeResult r, std::span<const uint8_t> query, const StopSignal& stop) {
     // A read that ended early: stopped, closed by the server (`closed`), or failed.

@@ -7,7 +7,7 @@ namespace vexor {
 // each as over TCP, behind its 2-byte length prefix.
 class TlsTransport final : public EncryptedTransport {
 public:
-    TlsTransport(const SocketAddress& server, TlsPeer peer);
+    TlsTransport(std::vector<SocketAddress> addresses, TlsPeer peer);
 
 protected:
     ExchangeResult Converse(ExchangeResult r, std::span<const uint8_t> query, const StopSignal& stop) override;

@@ -8,9 +8,10 @@
 
 namespace vexor {
 
-// One exchange with one server: a message goes out as bytes and comes back as a result. An
-// object serves one exchange, in two steps on one thread: Open(), then Exchange(). A transport
-// never writes a row; the query command writes them from the result.
+// One exchange with one server: a message goes out as bytes and comes back as a result, in two
+// steps on one thread: Open(), then Exchange(). A UDP or TCP object serves one exchange; an
+// encrypted one serves every message of a query, one exchange after another, over its one
+// connection. A transport never writes a row; the query command writes them from the result.
 class Transport {
 public:
     virtual ~Transport() = default;
@@ -30,6 +31,8 @@ public:
 
 protected:
     Transport(TransportKind kind, const SocketAddress& server) : kind_(kind), server_(server) {}
+    // For a transport that may reach its server at another of its addresses.
+    void SetServer(const SocketAddress& server) { server_ = server; }
     // A result naming this server and transport, with nothing done yet.
     ExchangeResult NewResult() const {
         ExchangeResult r;
