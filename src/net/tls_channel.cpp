@@ -77,8 +77,12 @@ bool TlsChannel::Start(const Socket& socket, gnutls_certificate_credentials_t cr
         error = gnutls_strerror(rc);
         return false;
     }
-    std::string checked = name;
+    // Kept for the session: the library checks against this text during the handshake.
+    checkedName_ = name;
+    std::string& checked = checkedName_;
     if (!checked.empty() && checked.back() == '.') checked.pop_back();
+    // A link-local address's zone is this machine's, not the certificate's.
+    if (IsAddress(checked)) checked = checked.substr(0, checked.find('%'));
     rc = gnutls_set_default_priority(session_);
     if (rc >= 0) rc = gnutls_credentials_set(session_, GNUTLS_CRD_CERTIFICATE, credentials);
     if (rc >= 0 && !IsAddress(checked)) rc = gnutls_server_name_set(session_, GNUTLS_NAME_DNS, checked.data(), checked.size());

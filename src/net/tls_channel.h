@@ -74,6 +74,7 @@ private:
 
     const Socket* socket_ = nullptr;
     gnutls_session_t session_ = nullptr;
+    std::string checkedName_;  // the name the certificate must carry, as long as the session lives
     int lastSystemError_ = 0;  // the errno of the socket call that failed last
     bool peerClosed_ = false;  // a read found the end of the stream
     bool established_ = false; // the handshake is done
