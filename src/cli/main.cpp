@@ -27,6 +27,15 @@
 namespace vexor {
 namespace {
 
+// Linked in from its archive, the TLS library would set itself up as the program starts (a few
+// milliseconds), for every query; told so before its own start-up code runs, it waits until the
+// first encrypted exchange sets it up (TlsTrust::Load). Where it is a shared library, its set-up
+// has run before this and the variable changes nothing.
+bool tlsSetUpDeferred = false;
+__attribute__((constructor(101))) void DeferTlsLibrarySetUp() {
+    tlsSetUpDeferred = setenv("GNUTLS_NO_IMPLICIT_INIT", "1", 0) == 0;
+}
+
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
@@ -104,6 +113,8 @@ bool ColourWanted() {
 }
 
 int Run(int argc, char** argv) {
+    // Read only by the library's start-up code: not passed on to anything else.
+    if (tlsSetUpDeferred) unsetenv("GNUTLS_NO_IMPLICIT_INIT");
     const CliParse parsed = ParseCommandLine(argc, argv);
     if (!parsed.error.empty()) return UsageError(parsed.error);
     const CliOptions& options = parsed.options;

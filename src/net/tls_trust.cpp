@@ -55,12 +55,21 @@ TlsTrust::TlsTrust(std::string caFile) : caFile_(std::move(caFile)) {}
 
 TlsTrust::~TlsTrust() {
     if (credentials_ != nullptr) gnutls_certificate_free_credentials(credentials_);
+    if (globalInit_) gnutls_global_deinit();
 }
 
 bool TlsTrust::Load() {
     if (loaded_) return ok_;
     loaded_ = true;
-    int rc = gnutls_certificate_allocate_credentials(&credentials_);
+    // The library is set up once per process (a program may have deferred that until now); later
+    // calls only count.
+    int rc = gnutls_global_init();
+    if (rc < 0) {
+        problem_ = gnutls_strerror(rc);
+        return false;
+    }
+    globalInit_ = true;
+    rc = gnutls_certificate_allocate_credentials(&credentials_);
     if (rc < 0) {
         credentials_ = nullptr;
         problem_ = gnutls_strerror(rc);

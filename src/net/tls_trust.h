@@ -27,6 +27,7 @@ private:
     std::string caFile_;
     gnutls_certificate_credentials_t credentials_ = nullptr;
     bool loaded_ = false;
+    bool globalInit_ = false;  // this object holds a count of the library's set-up
     bool ok_ = false;
     std::string problem_;
 };

@@ -160,7 +160,10 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
             e.transport = std::make_unique<TlsTransport>(e.addresses, std::move(peer));
         } else {
             std::string authority = UrlHostText(spec);
-            if (spec.port != kHttpsPort) authority += ":" + std::to_string(spec.port);
+            if (spec.port != kHttpsPort) {
+                authority += ':';
+                authority += std::to_string(spec.port);
+            }
             e.transport = std::make_unique<HttpsTransport>(e.addresses, std::move(peer), std::move(authority), spec.path);
         }
         e.shownAs = ServerSpecUrl(spec);

@@ -208,7 +208,8 @@ ServerSpecParse ParseServerSpec(std::string_view text, PlainAddressRules rules) 
         s.path = std::string(kDefaultHttpsPath);
     } else {
         if (pathPart[0] == '#') return Refused("a URL's #fragment has no place in a server's URL");
-        s.path = pathPart[0] == '?' ? "/" + std::string(pathPart) : std::string(pathPart);
+        if (pathPart[0] == '?') s.path = '/';
+        s.path += pathPart;
         if (!ValidPath(s.path)) return Refused("the path may hold only printable ASCII without spaces, quotes or a #");
     }
 
@@ -239,7 +240,10 @@ namespace {
 std::string Url(const ServerSpec& spec, bool alwaysPort) {
     std::string text = spec.scheme == ServerScheme::Tls ? "tls://" : "https://";
     text += UrlHostText(spec);
-    if (alwaysPort || spec.port != DefaultPort(spec.scheme)) text += ":" + std::to_string(spec.port);
+    if (alwaysPort || spec.port != DefaultPort(spec.scheme)) {
+        text += ':';
+        text += std::to_string(spec.port);
+    }
     text += spec.path;
     return text;
 }
