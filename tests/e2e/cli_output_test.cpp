@@ -48,7 +48,7 @@ TEST(CliOptions, RecordTypes) {
         {"A", 1},   {"aaaa", 28}, {"Mx", 15},  {"TXT", 16},   {"text", 16}, {"NULL", 10}, {"wks", 11},
         {"any", 255}, {"WINS", 0xFF01}, {"257", 257}, {"0", 0}, {"65535", 65535},
         {"CAA", 257}, {"https", 65}, {"NSEC3PARAM", 51}, {"EUI48", 108}, {"TYPE65", 65}, {"type4660", 4660},
-        {"65536", -1}, {"TYPE65536", -1}, {"TYPE", -1}, {"TYPEx", -1}, {"NSAP-PTR", -1}, {"", -1}, {"1a", -1},
+        {"65536", -1}, {"TYPE65536", -1}, {"TYPE", -1}, {"TYPEx", -1}, {"NSAP-PTR", 23}, {"nsapptr", 23}, {"", -1}, {"1a", -1},
         {"-1", -1},
     };
     for (const auto& [text, want] : cases) {
