@@ -3,6 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/row_printer.h"
+#include "wire/record_types.h"
 
 namespace vexor {
 namespace {
@@ -54,6 +55,22 @@ TEST(CliOptions, RecordTypes) {
     for (const auto& [text, want] : cases) {
         const auto got = ParseRecordType(text);
         EXPECT_EQ(got ? static_cast<int>(*got) : -1, want) << text;
+    }
+}
+
+// Every type of the table is taken by each of its spellings, in any case.
+TEST(CliOptions, EveryTableSpellingParsesBack) {
+    for (const RecordType& t : RecordTypes()) {
+        std::string mnemonic;
+        for (char16_t c : t.mnemonic) mnemonic.push_back(static_cast<char>(c));
+        for (std::string name : {mnemonic, std::string(t.zoneName)}) {
+            if (name.empty()) continue;
+            EXPECT_EQ(ParseRecordType(name), t.code) << name;
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            EXPECT_EQ(ParseRecordType(name), t.code) << name;
+        }
+        EXPECT_EQ(ParseRecordType("TYPE" + std::to_string(t.code)), t.code);
     }
 }
 
