@@ -31,7 +31,8 @@ public:
         : type_(type), message_(message), bytes_(message.Data()), rdata_(rdata), end_(end), out_(out),
           start_(out.size()) {}
 
-    // One field of kind K (the kind of its bytes, see FieldExtent), written after a blank.
+    // One field of kind K (the kind of its bytes, see FieldExtent), after a blank where the line
+    // has text; false when its bytes are not of its form (a bitmap, the parameters, a location).
     template <FieldKind K>
     bool Field(const FieldExtent& field) {
         const uint8_t* p = bytes_ + rdata_ + field.offset;
