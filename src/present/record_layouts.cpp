@@ -129,15 +129,14 @@ private:
         for (size_t i = 0; i < n; ++i) v = v << 8 | p[i];
         return v;
     }
-    // Flattened: a report writes a blank per field, the push stays inline in the walk.
-    [[gnu::flatten]] void Blank() {
+    void Blank() {
         if (out_.size() > start_) out_.push_back(u' ');
     }
     bool AfterText() const { return out_.size() > start_; }
 
     bool Name(const FieldExtent& field);
     template <size_t N>
-    [[gnu::flatten]] void Number(const uint8_t* p) {
+    void Number(const uint8_t* p) {
         Blank();
         if constexpr (N == 6) {
             AppendDecimal64(out_, static_cast<uint64_t>(Read(p, 2)) << 32 | Read(p + 2, 4));

@@ -64,9 +64,9 @@ private:
     uint8_t gatewayType_ = 0;
 };
 
-// Hands each field of `layout` present in the record's data (`length` bytes at `data`) to
-// visitor.Field<K>(const FieldExtent&), in order, and returns true when every field fits, the
-// last ends where the data does, and every visit returned true.
+// Hands each field of `layout` present in the record's data (`length` bytes at `data`, at most
+// 65,535: an RDLENGTH) to visitor.Field<K>(const FieldExtent&), in order, and returns true when
+// every field fits, the last ends where the data does, and every visit returned true.
 template <class Visitor>
 bool WalkRecordFields(const FieldLayout& layout, const uint8_t* data, size_t length, Visitor& visitor) {
     FieldCursor cursor(data, length);
