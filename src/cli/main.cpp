@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/json_report.h"
+#include "present/message_json.h"
 #include "cli/row_printer.h"
 #include "wire/idna_name.h"
 #include "output/output_log.h"

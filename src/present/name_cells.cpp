@@ -15,12 +15,13 @@ bool LonePointer(const WireReader& message, size_t position, size_t& target) {
 
 }  // namespace
 
-const std::u16string* NameCells::Find(const WireReader& message, size_t position) const {
+bool NameCells::Find(const WireReader& message, size_t position, std::u16string_view& cell) const {
     size_t target = 0;
-    if (message.Failed() || !LonePointer(message, position, target)) return nullptr;
-    for (size_t i = 0; i < used_; ++i)
-        if (cells_[i].offset == target) return &cells_[i].text;
-    return nullptr;
+    if (message.Failed() || !LonePointer(message, position, target)) return false;
+    const size_t slot = Slot(target);
+    if ((used_ >> slot & 1) == 0 || cells_[slot].offset != target) return false;
+    cell = std::u16string_view(texts_.data() + cells_[slot].begin, cells_[slot].length);
+    return true;
 }
 
 void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, std::u16string_view cell) {
@@ -29,9 +30,13 @@ void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, 
     // A lone pointer's cell is the cell of the name it leads to. A name written in place is read
     // through a pointer with one hop more: kept only when that hop is still allowed.
     if (!LonePointer(message, position, offset) && hops >= kMaxPointerHops) return;
-    Cell& slot = used_ < kCells ? cells_[used_++] : cells_[next_++ % kCells];
-    slot.offset = offset;
-    slot.text.assign(cell);
+    if (texts_.size() + cell.size() > kMostText) Clear();
+    if (cell.size() > kMostText) return;
+    const size_t slot = Slot(offset);
+    used_ |= uint64_t{1} << slot;
+    cells_[slot] = Cell{static_cast<uint32_t>(offset), static_cast<uint32_t>(texts_.size()),
+                        static_cast<uint32_t>(cell.size())};
+    texts_.append(cell);
 }
 
 }  // namespace vexor

@@ -29,12 +29,11 @@ struct RecordData {
 };
 
 void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
-    if (r.names != nullptr) {
-        if (const std::u16string* known = r.names->Find(r.message, position)) {
-            if (used != nullptr) *used = 2;
-            r.out.append(*known);
-            return;
-        }
+    std::u16string_view known;
+    if (r.names != nullptr && r.names->Find(r.message, position, known)) {
+        if (used != nullptr) *used = 2;
+        r.out.append(known);
+        return;
     }
     char16_t name[kNameChars];
     size_t chars = 0;

@@ -1,21 +1,20 @@
-#include "cli/json_report.h"
+#include "present/message_json.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
-#include "wire/name_decoding.h"
+#include "output/markup_layout.h"
 #include "present/record_data.h"
+#include "text/text_encoding.h"
+#include "wire/name_decoding.h"
 #include "wire/type_names.h"
 #include "wire/wire_reader.h"
-#include "output/markup_layout.h"
-#include "text/text_encoding.h"
 
 namespace vexor {
 
 namespace {
 
 using Json = nlohmann::ordered_json;  // members in the order they are written
-
-constexpr size_t kHeaderSize = 12;
 
 const char* ResponseCodeName(unsigned rcode) {
     static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
@@ -34,11 +33,11 @@ std::string Hex(const uint8_t* bytes, size_t n) {
     return out;
 }
 
-// The name at `position` as the report shows it; `used` gets the bytes it takes there.
-std::string NameText(WireReader& reply, size_t position, size_t& used) {
+// The name at `position` as the report shows it.
+std::string NameText(WireReader& reply, size_t position) {
     char16_t name[kNameChars];
     size_t chars = 0;
-    used = DecodeName(reply, position, name, kNameChars, &chars);
+    DecodeName(reply, position, name, kNameChars, &chars);
     return Utf16ToUtf8(std::u16string_view(name, chars));
 }
 
@@ -81,84 +80,70 @@ void AddTypeAndClass(Json& object, uint16_t type, uint16_t klass) {
     object["CLASSname"] = ClassMnemonic(klass);
 }
 
-// Reads one record at `pos` into `out`; false (pos unchanged) when it does not lie within the reply.
-bool ReadRecord(WireReader& reply, size_t& pos, Json& out) {
-    size_t used = 0;
-    std::string owner = NameText(reply, pos, used);
-    const size_t fixed = pos + used;
-    if (reply.Failed() || !reply.Has(fixed, 10)) return false;
-    const uint16_t type = reply.U16(fixed);
-    const uint16_t rdLength = reply.U16(fixed + 8);
-    const size_t rdata = fixed + 10;
-    if (!reply.Has(rdata, rdLength)) return false;
-
-    out["NAME"] = std::move(owner);
-    AddTypeAndClass(out, type, reply.U16(fixed + 2));
-    out["TTL"] = reply.U32(fixed + 4);
-    out["RDLENGTH"] = rdLength;
-    out["RDATAHEX"] = Hex(reply.Data() + rdata, rdLength);
+// One record of the message into `out`; false when a read inside its data goes beyond the
+// received bytes.
+bool RecordJson(const Message& message, const ResourceRecord& record, Json& out) {
+    WireReader reply = message.Reader();
+    out["NAME"] = NameText(reply, record.owner);
+    AddTypeAndClass(out, record.type, record.klass);
+    out["TTL"] = record.ttl;
+    out["RDLENGTH"] = record.rdLength;
+    out["RDATAHEX"] = Hex(message.Data() + record.rdata, record.rdLength);
     std::u16string data;
-    FormatRecordData(type, reply, rdata, rdLength, data);
-    out["rdata" + TypeMnemonic(type)] = DataText(data);
-    if (reply.Failed()) return false;
-    pos = rdata + rdLength;
-    return true;
+    FormatRecordData(record.type, reply, record.rdata, record.rdLength, data);
+    out["rdata" + TypeMnemonic(record.type)] = DataText(data);
+    return !reply.Failed();
 }
 
 }  // namespace
 
-std::string ReplyAsJson(std::span<const uint8_t> message, const ReplySource& source) {
-    WireReader reply(message.data(), message.size());
+std::string ReplyAsJson(const Message& message, const ReplySource& source) {
     Json doc = Json::object();
     std::optional<size_t> malformedAt;
 
-    if (reply.Has(0, kHeaderSize)) {
-        const uint8_t flags = reply.U8(2);
-        const uint8_t codes = reply.U8(3);
-        const uint16_t counts[4] = {reply.U16(4), reply.U16(6), reply.U16(8), reply.U16(10)};
-        doc["ID"] = reply.U16(0);
-        doc["QR"] = (flags & 0x80) != 0;
-        doc["Opcode"] = (flags >> 3) & 0x0F;
-        doc["AA"] = (flags & 0x04) != 0;
-        doc["TC"] = (flags & 0x02) != 0;
-        doc["RD"] = (flags & 0x01) != 0;
-        doc["RA"] = (codes & 0x80) != 0;
-        doc["AD"] = (codes & 0x20) != 0;
-        doc["CD"] = (codes & 0x10) != 0;
-        doc["RCODE"] = codes & 0x0F;
-        if (const char* name = ResponseCodeName(codes & 0x0F)) doc["RCODEname"] = name;
-        doc["QDCOUNT"] = counts[0];
-        doc["ANCOUNT"] = counts[1];
-        doc["NSCOUNT"] = counts[2];
-        doc["ARCOUNT"] = counts[3];
+    if (message.HasHeader()) {
+        const MessageHeader& header = message.Header();
+        doc["ID"] = header.id;
+        doc["QR"] = header.Qr();
+        doc["Opcode"] = header.Opcode();
+        doc["AA"] = header.Aa();
+        doc["TC"] = header.Tc();
+        doc["RD"] = header.Rd();
+        doc["RA"] = header.Ra();
+        doc["AD"] = header.Ad();
+        doc["CD"] = header.Cd();
+        doc["RCODE"] = header.Rcode();
+        if (const char* name = ResponseCodeName(header.Rcode())) doc["RCODEname"] = name;
+        doc["QDCOUNT"] = header.counts[0];
+        doc["ANCOUNT"] = header.counts[1];
+        doc["NSCOUNT"] = header.counts[2];
+        doc["ARCOUNT"] = header.counts[3];
 
-        size_t pos = kHeaderSize;
+        WireReader reply = message.Reader();
         Json questions = Json::array();
-        for (unsigned i = 0; i < counts[0] && !malformedAt; ++i) {
-            size_t used = 0;
-            std::string name = NameText(reply, pos, used);
-            if (reply.Failed() || !reply.Has(pos + used, 4)) {
-                malformedAt = pos;
-                break;
-            }
+        for (const Question& question : message.Questions()) {
             Json q = Json::object();
-            q["NAME"] = std::move(name);
-            AddTypeAndClass(q, reply.U16(pos + used), reply.U16(pos + used + 2));
+            q["NAME"] = NameText(reply, question.name);
+            AddTypeAndClass(q, question.type, question.klass);
             questions.push_back(std::move(q));
-            pos += used + 4;
         }
+        if (message.Questions().size() < header.counts[0]) malformedAt = message.MalformedAt();
         doc["questionRRs"] = std::move(questions);
 
         static constexpr const char* kSections[3] = {"answerRRs", "authorityRRs", "additionalRRs"};
         for (int section = 0; section < 3; ++section) {
             Json records = Json::array();
-            for (unsigned i = 0; i < counts[section + 1] && !malformedAt; ++i) {
-                Json record = Json::object();
-                if (!ReadRecord(reply, pos, record)) {
-                    malformedAt = pos;
-                    break;
+            if (!malformedAt) {
+                const std::span<const ResourceRecord> read = message.Records(static_cast<MessageSection>(section));
+                for (const ResourceRecord& record : read) {
+                    Json r = Json::object();
+                    if (!RecordJson(message, record, r)) {
+                        malformedAt = record.owner;
+                        break;
+                    }
+                    records.push_back(std::move(r));
                 }
-                records.push_back(std::move(record));
+                if (!malformedAt && read.size() < header.counts[section + 1]) malformedAt = message.MalformedAt();
             }
             doc[kSections[section]] = std::move(records);
         }
@@ -166,14 +151,20 @@ std::string ReplyAsJson(std::span<const uint8_t> message, const ReplySource& sou
         malformedAt = 0;
     }
     if (malformedAt) doc["malformedAt"] = *malformedAt;
-    doc["messageOctetsHEX"] = Hex(message.data(), message.size());
-    doc["messageSize"] = message.size();
+    doc["messageOctetsHEX"] = Hex(message.Data(), message.Size());
+    doc["messageSize"] = message.Size();
     doc["server"] = source.server;
     doc["port"] = source.port;
     doc["transport"] = source.transport;
     doc["milliseconds"] = source.milliseconds;
     // Text that is not UTF-8 cannot stop the document: such bytes become U+FFFD.
     return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::string ReplyAsJson(std::span<const uint8_t> bytes, const ReplySource& source) {
+    Message message;
+    ParseMessage(bytes.data(), bytes.size(), message);
+    return ReplyAsJson(message, source);
 }
 
 }  // namespace vexor
