@@ -66,7 +66,7 @@ public:
         source.port = SocketPort(reply.server);
         source.transport = reply.transport;
         source.milliseconds = reply.milliseconds;
-        std::string line = ReplyAsJson(reply.message, source);
+        std::string line = ReplyAsJson(reply.parsed, source);
         line += '\n';
         WriteAll(STDOUT_FILENO, line);
     }

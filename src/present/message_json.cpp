@@ -7,7 +7,7 @@
 #include "present/record_data.h"
 #include "text/text_encoding.h"
 #include "wire/name_decoding.h"
-#include "wire/type_names.h"
+#include "wire/record_types.h"
 #include "wire/wire_reader.h"
 
 namespace vexor {
@@ -54,14 +54,6 @@ std::string DataText(std::u16string_view marked) {
     return Utf16ToUtf8(text);
 }
 
-// The registry's mnemonics, which scripts expect; the report's own names differ for a few.
-// A code without one gets the generic form of RFC 3597 ("TYPE65280", "CLASS5").
-std::string TypeMnemonic(uint16_t type) {
-    if (type == 16) return "TXT";
-    const char16_t* name = TypeName(type);
-    return name != nullptr ? Utf16ToUtf8(name) : "TYPE" + std::to_string(type);
-}
-
 std::string ClassMnemonic(uint16_t klass) {
     switch (klass) {
         case 1: return "IN";
@@ -75,7 +67,7 @@ std::string ClassMnemonic(uint16_t klass) {
 
 void AddTypeAndClass(Json& object, uint16_t type, uint16_t klass) {
     object["TYPE"] = type;
-    object["TYPEname"] = TypeMnemonic(type);
+    object["TYPEname"] = JsonTypeName(type);
     object["CLASS"] = klass;
     object["CLASSname"] = ClassMnemonic(klass);
 }
@@ -91,7 +83,7 @@ bool RecordJson(const Message& message, const ResourceRecord& record, Json& out)
     out["RDATAHEX"] = Hex(message.Data() + record.rdata, record.rdLength);
     std::u16string data;
     FormatRecordData(record.type, reply, record.rdata, record.rdLength, data);
-    out["rdata" + TypeMnemonic(record.type)] = DataText(data);
+    out["rdata" + JsonTypeName(record.type)] = DataText(data);
     return !reply.Failed();
 }
 
