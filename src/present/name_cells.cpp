@@ -1,5 +1,6 @@
 #include "present/name_cells.h"
 
+#include "wire/idna_name.h"
 #include "wire/name_decoding.h"
 
 namespace vexor {
@@ -15,15 +16,6 @@ bool LonePointer(const WireReader& message, size_t position, size_t& target) {
 
 }  // namespace
 
-bool NameCells::Find(const WireReader& message, size_t position, std::u16string_view& cell) const {
-    size_t target = 0;
-    if (message.Failed() || !LonePointer(message, position, target)) return false;
-    const size_t slot = Slot(target);
-    if ((used_ >> slot & 1) == 0 || cells_[slot].offset != target) return false;
-    cell = std::u16string_view(texts_.data() + cells_[slot].begin, cells_[slot].length);
-    return true;
-}
-
 void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, std::u16string_view cell) {
     if (message.Failed()) return;
     size_t offset = position;
@@ -37,6 +29,20 @@ void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, 
     cells_[slot] = Cell{static_cast<uint32_t>(offset), static_cast<uint32_t>(texts_.size()),
                         static_cast<uint32_t>(cell.size())};
     texts_.append(cell);
+}
+
+// The cell of a name not kept yet: read, written and kept.
+size_t AppendReadNameCell(WireReader& message, size_t position, std::u16string& out, NameCells* names) {
+    char16_t name[kNameChars];
+    size_t chars = 0;
+    bool aLabel = false;
+    unsigned hops = 0;
+    const size_t n = DecodeName(message, position, name, kNameChars, &chars, &aLabel, &hops);
+    const size_t cellStart = out.size();
+    out.append(name, chars);
+    if (aLabel) AppendUnicodeForm(out, std::u16string_view(name, chars));
+    if (names != nullptr) names->Keep(message, position, hops, std::u16string_view(out).substr(cellStart));
+    return n;
 }
 
 }  // namespace vexor

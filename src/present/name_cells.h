@@ -21,7 +21,16 @@ public:
         texts_.clear();
     }
     // The cell for the name at `position` when it is a lone pointer to a name written before.
-    bool Find(const WireReader& message, size_t position, std::u16string_view& cell) const;
+    bool Find(const WireReader& message, size_t position, std::u16string_view& cell) const {
+        if (message.Failed() || !message.Has(position, 2)) return false;
+        const uint8_t* const p = message.Data() + position;
+        if (p[0] < 0xC0) return false;
+        const size_t target = static_cast<size_t>(p[0] & 0x3F) << 8 | p[1];
+        const size_t slot = Slot(target);
+        if ((used_ >> slot & 1) == 0 || cells_[slot].offset != target) return false;
+        cell = std::u16string_view(texts_.data() + cells_[slot].begin, cells_[slot].length);
+        return true;
+    }
     // Keeps the cell of the name just read at `position`, which took `hops` pointers.
     void Keep(const WireReader& message, size_t position, unsigned hops, std::u16string_view cell);
 
@@ -40,5 +49,21 @@ private:
     Cell cells_[kSlots];
     std::u16string texts_;
 };
+
+// The part of AppendNameCell for a name `names` do not hold yet.
+size_t AppendReadNameCell(WireReader& message, size_t position, std::u16string& out, NameCells* names);
+
+// Appends the cell of the name at `position` to `out`: its text, then its Unicode form when it has
+// one. Copied from `names` when they hold it, otherwise read and kept there (`names` may be null).
+// Returns the bytes the name takes at `position`; a name that cannot be read fails the reader,
+// and its cell shows the labels read before that.
+inline size_t AppendNameCell(WireReader& message, size_t position, std::u16string& out, NameCells* names) {
+    std::u16string_view known;
+    if (names != nullptr && names->Find(message, position, known)) {
+        out.append(known);
+        return 2;
+    }
+    return AppendReadNameCell(message, position, out, names);
+}
 
 }  // namespace vexor

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "present/blob_text.h"
-#include "wire/idna_name.h"
 #include "wire/name_decoding.h"
 #include "present/record_layouts.h"
 #include "wire/record_types.h"
@@ -29,22 +28,8 @@ struct RecordData {
 };
 
 void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
-    std::u16string_view known;
-    if (r.names != nullptr && r.names->Find(r.message, position, known)) {
-        if (used != nullptr) *used = 2;
-        r.out.append(known);
-        return;
-    }
-    char16_t name[kNameChars];
-    size_t chars = 0;
-    bool aLabel = false;
-    unsigned hops = 0;
-    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars, &aLabel, &hops);
+    const size_t n = AppendNameCell(r.message, position, r.out, r.names);
     if (used != nullptr) *used = n;
-    const size_t cellStart = r.out.size();
-    r.out.append(name, chars);
-    if (aLabel) AppendUnicodeForm(r.out, std::u16string_view(name, chars));
-    if (r.names != nullptr) r.names->Keep(r.message, position, hops, std::u16string_view(r.out).substr(cellStart));
 }
 
 // Character-strings are shown whole, so no HINFO string is cut.

@@ -10,8 +10,6 @@
 #include "present/record_report.h"
 #include "text/decimal.h"
 #include "text/text_tail.h"
-#include "wire/idna_name.h"
-#include "wire/name_decoding.h"
 #include "wire/type_names.h"
 #include "wire/wire_reader.h"
 
@@ -40,7 +38,6 @@ std::u16string_view ResponseCodeText(unsigned rcode) {
 // Room for the rows from the response code to the counts, beside the response code's text: the
 // code, a heading, five flag rows and four counts.
 constexpr size_t kHeadingChars = 256;
-
 
 void ReportBroken(OutputLog& log, size_t at, size_t length) {
     log.AddOutput(LogError, u"The rest of the reply is missing or malformed (at byte %u of %u)",
@@ -82,6 +79,69 @@ private:
     std::vector<OutputMark>& marks_;
 };
 
+// The rows from the response code to the section counts.
+void AppendHeadingRows(ReportRows& rows, const MessageHeader& header, const OptRecordFields& opt) {
+    const unsigned rcode = FullResponseCode(header.Rcode(), opt);
+    std::u16string& text = rows.Text();
+    // Their length is bounded: written through one size change, in literal pieces (a store or
+    // two each).
+    TextTail head(text, kHeadingChars + ResponseCodeText(rcode).size());
+    auto mark = [&](LogKind kind, int32_t indent) {
+        rows.StartAt(kind, indent, static_cast<size_t>(head.At() - text.data()));
+    };
+    auto yesNo = [&](bool set) {
+        if (set)
+            head.Put(u"Yes");
+        else
+            head.Put(u"No");
+    };
+    mark(LogData, 0);
+    head.Put(u"Response Code [");
+    head.Decimal(rcode);
+    head.Put(u"]: ");
+    head.Put(ResponseCodeText(rcode));
+    mark(LogHeading, 0);
+    head.Put(u"The Response Contains:");
+    mark(LogData, 0);
+    head.Put(u"Authoritative Answer: ");
+    yesNo(header.Aa());
+    head.Put(u"\nRecursion Available: ");
+    yesNo(header.Ra());
+    head.Put(u"\nTruncation: ");
+    yesNo(header.Tc());
+    // Flags that only mean something to a client that speaks EDNS.
+    if (opt.present) {
+        head.Put(u"\nAuthenticated Data: ");
+        yesNo(header.Ad());
+        head.Put(u"\nChecking Disabled: ");
+        yesNo(header.Cd());
+    }
+    // "\t%d Questions" and the three others: the leading TAB indents them one level.
+    mark(LogData, 1);
+    head.Put(u'\t');
+    head.Decimal(header.counts[0]);
+    head.Put(u" Questions\n\t");
+    head.Decimal(header.counts[1]);
+    head.Put(u" Answers\n\t");
+    head.Decimal(header.counts[2]);
+    head.Put(u" Name Servers\n\t");
+    head.Decimal(header.counts[3]);
+    head.Put(u" Additionals");
+}
+
+// "%s<20>%s<05>%s<10>%d<10>%s" after the owner: the Type and TTL cells hold the longest mnemonic
+// (OPENPGPKEY) and a 10-digit TTL; the TTL is shown as the unsigned 32-bit field it is.
+void AppendFixedFieldCells(std::u16string& rows, const ResourceRecord& record) {
+    TextTail cells(rows, 4 * 4 + 3 * kMaxCodeNameChars);
+    cells.Put(u"<20>");
+    cells.At() = WriteClassName(cells.At(), record.klass);
+    cells.Put(u"<05>");
+    cells.At() = WriteTypeName(cells.At(), record.type);
+    cells.Put(u"<10>");
+    cells.Decimal(record.ttl);
+    cells.Put(u"<10>");
+}
+
 // The record line of `record` (and its data's continuation lines), appended to `rows` after a
 // line feed when `rows` holds more than its first `partStart` characters. `reply` reads the
 // message the record was read from, whose checks it passed: its owner and data lie within the
@@ -89,38 +149,14 @@ private:
 void AppendRecordLine(WireReader& reply, const ResourceRecord& record, std::u16string& rows, size_t partStart,
                       NameCells* names) {
     if (rows.size() > partStart) rows.push_back(u'\n');
-    std::u16string_view known;
-    if (names != nullptr && names->Find(reply, record.owner, known)) {
-        rows.append(known);
-    } else {
-        char16_t owner[kNameChars];
-        size_t ownerChars = 0;
-        bool aLabel = false;
-        unsigned hops = 0;
-        DecodeName(reply, record.owner, owner, kNameChars, &ownerChars, &aLabel, &hops);
-        const size_t cellStart = rows.size();
-        rows.append(owner, ownerChars);
-        if (aLabel) AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
-        if (names != nullptr) names->Keep(reply, record.owner, hops, std::u16string_view(rows).substr(cellStart));
-    }
+    AppendNameCell(reply, record.owner, rows, names);
     if (record.type == kTypeOpt) {
         // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
         rows.append(u"<20><05>OPT<10><10>"sv);
         AppendOptRecordData(reply, record.klass, record.ttl, record.rdata, record.rdLength, rows);
         return;
     }
-    {
-        // "%s<20>%s<05>%s<10>%d<10>%s": the Type and TTL cells hold the longest mnemonic
-        // (OPENPGPKEY) and a 10-digit TTL; the TTL is shown as the unsigned 32-bit field it is.
-        TextTail cells(rows, 4 * 4 + 3 * kMaxCodeNameChars);
-        cells.Put(u"<20>");
-        cells.At() = WriteClassName(cells.At(), record.klass);
-        cells.Put(u"<05>");
-        cells.At() = WriteTypeName(cells.At(), record.type);
-        cells.Put(u"<10>");
-        cells.Decimal(record.ttl);
-        cells.Put(u"<10>");
-    }
+    AppendFixedFieldCells(rows, record);
     // A read that fails inside the record's data (a name pointing nowhere, a step reading bytes
     // the way another type lays them out) ends this record's text only.
     WireReader data(reply.Data(), reply.Size());
@@ -167,55 +203,7 @@ void ReportResponse(OutputLog& log, const Message& message, ReportScratch& scrat
         return;
     }
     const MessageHeader& header = message.Header();
-    const OptRecordFields opt = FindOptRecord(message);
-    const unsigned rcode = FullResponseCode(header.Rcode(), opt);
-
-    {
-        // The heading rows have a bounded length: written through one size change.
-        TextTail head(text, kHeadingChars + ResponseCodeText(rcode).size());
-        auto mark = [&](LogKind kind, int32_t indent) {
-            rows.StartAt(kind, indent, static_cast<size_t>(head.At() - text.data()));
-        };
-        mark(LogData, 0);
-        head.Put(u"Response Code [");
-        head.Decimal(rcode);
-        head.Put(u"]: ");
-        head.Put(ResponseCodeText(rcode));
-        mark(LogHeading, 0);
-        head.Put(u"The Response Contains:");
-        mark(LogData, 0);
-        // Literal pieces throughout: each is copied by a store or two.
-        auto yesNo = [&](bool set) {
-            if (set)
-                head.Put(u"Yes");
-            else
-                head.Put(u"No");
-        };
-        head.Put(u"Authoritative Answer: ");
-        yesNo(header.Aa());
-        head.Put(u"\nRecursion Available: ");
-        yesNo(header.Ra());
-        head.Put(u"\nTruncation: ");
-        yesNo(header.Tc());
-        // Flags that only mean something to a client that speaks EDNS.
-        if (opt.present) {
-            head.Put(u"\nAuthenticated Data: ");
-            yesNo(header.Ad());
-            head.Put(u"\nChecking Disabled: ");
-            yesNo(header.Cd());
-        }
-        // "\t%d Questions" and the three others: the leading TAB indents them one level.
-        mark(LogData, 1);
-        head.Put(u'\t');
-        head.Decimal(header.counts[0]);
-        head.Put(u" Questions\n\t");
-        head.Decimal(header.counts[1]);
-        head.Put(u" Answers\n\t");
-        head.Decimal(header.counts[2]);
-        head.Put(u" Name Servers\n\t");
-        head.Decimal(header.counts[3]);
-        head.Put(u" Additionals");
-    }
+    AppendHeadingRows(rows, header, FindOptRecord(message));
     rows.Add(LogBlank, 0, {});
 
     if (message.Questions().size() < header.counts[0]) {

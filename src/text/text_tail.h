@@ -62,15 +62,6 @@ private:
     void Check([[maybe_unused]] size_t count) const {
         assert(p_ <= end_ && count <= static_cast<size_t>(end_ - p_) && "TextTail: a write past the room reserved");
     }
-    static size_t DecimalDigits(uint32_t value) {
-        size_t n = 1;
-        while (value >= 10) {
-            value /= 10;
-            ++n;
-        }
-        return n;
-    }
-
     std::u16string& text_;
     char16_t* p_;
     [[maybe_unused]] char16_t* end_;  // read by the checks only

@@ -148,20 +148,26 @@ bool ParseMessage(const uint8_t* data, size_t size, Message& m) {
     m.hasHeader_ = true;
 
     const unsigned questions = h.counts[0];
-    const unsigned firstAdditional = unsigned{h.counts[1]} + h.counts[2];
+    const unsigned firstAuthority = h.counts[1];
+    const unsigned firstAdditional = firstAuthority + h.counts[2];
     const unsigned records = firstAdditional + h.counts[3];
+    // Room for what the header counts, but never more than the received bytes can hold.
     const size_t left = size - kMessageHeaderSize;
-    m.questions_.reserve(questions < left / kSmallestQuestion ? questions : left / kSmallestQuestion);
-    m.records_.reserve(records < left / kSmallestRecord ? records : left / kSmallestRecord);
+    if (m.questions_.capacity() < questions)
+        m.questions_.reserve(questions < left / kSmallestQuestion ? questions : left / kSmallestQuestion);
+    if (m.records_.capacity() < records)
+        m.records_.reserve(records < left / kSmallestRecord ? records : left / kSmallestRecord);
+    m.sectionStart_ = {0, firstAuthority, firstAdditional, records};
 
     // While no name on the way has an odd length byte, the walk by lengths is where this parse
     // is, and an OPT record the parse reaches is the one that walk finds.
     bool plainWalk = true;
-    // Sections from `section` on end where the parse stopped.
-    auto stop = [&](size_t at, unsigned question, unsigned record, size_t section) {
+    // The parse stops at question `question`, or (once that is `questions`) at record `record`:
+    // the sections end there.
+    auto stop = [&](size_t at, unsigned question, unsigned record) {
         m.malformedAt_ = at;
-        for (size_t s = section + 1; s < m.sectionStart_.size(); ++s)
-            m.sectionStart_[s] = static_cast<uint32_t>(m.records_.size());
+        for (uint32_t& start : m.sectionStart_)
+            if (start > record) start = record;
         if (plainWalk && !m.opt_.present && h.counts[3] != 0)
             m.opt_ = OptByLengths(data, size, at, question, questions, record, firstAdditional, records);
         return false;
@@ -172,33 +178,28 @@ bool ParseMessage(const uint8_t* data, size_t size, Message& m) {
     for (unsigned i = 0; i < questions; ++i) {
         bool plain = true;
         const size_t n = names.Extent(data, size, pos, plain);
-        if (n == 0 || size - (pos + n) < 4) return stop(pos, i, 0, 0);
+        if (n == 0 || size - (pos + n) < 4) return stop(pos, i, 0);
         const uint8_t* const p = data + pos + n;
         m.questions_.push_back(Question{static_cast<uint32_t>(pos), Load16(p), Load16(p + 2)});
         plainWalk = plainWalk && plain;
         pos += n + 4;
     }
 
-    unsigned record = 0;
-    for (size_t s = 0; s < 3; ++s) {
-        m.sectionStart_[s] = static_cast<uint32_t>(m.records_.size());
-        const auto section = static_cast<MessageSection>(s);
-        const unsigned count = h.counts[s + 1];
-        for (unsigned i = 0; i < count; ++i, ++record) {
-            ResourceRecord r;
-            r.section = section;
-            bool plain = true;
-            const RecordRead read = ReadRecordAt(data, size, pos, r, plain, names);
-            if (read == RecordRead::Broken) return stop(pos, questions, record, s);
-            plainWalk = plainWalk && plain;
-            if (section == MessageSection::Additional && r.type == kTypeOptRecord && plainWalk && !m.opt_.present)
-                m.opt_ = OptRecordFixedFields{true, r.klass, r.ttl};
-            if (read == RecordRead::DataCut) return stop(pos, questions, record, s);
-            m.records_.push_back(r);
-            pos = r.End();
-        }
+    for (unsigned i = 0; i < records; ++i) {
+        ResourceRecord r;
+        bool plain = true;
+        const RecordRead read = ReadRecordAt(data, size, pos, r, plain, names);
+        if (read == RecordRead::Broken) return stop(pos, questions, i);
+        plainWalk = plainWalk && plain;
+        r.section = i < firstAuthority    ? MessageSection::Answer
+                    : i < firstAdditional ? MessageSection::Authority
+                                          : MessageSection::Additional;
+        if (r.section == MessageSection::Additional && r.type == kTypeOptRecord && plainWalk && !m.opt_.present)
+            m.opt_ = OptRecordFixedFields{true, r.klass, r.ttl};
+        if (read == RecordRead::DataCut) return stop(pos, questions, i);
+        m.records_.push_back(r);
+        pos = r.End();
     }
-    m.sectionStart_[3] = static_cast<uint32_t>(m.records_.size());
     m.complete_ = true;
     return true;
 }

@@ -57,11 +57,11 @@ TEST(TextTailDeathTest, WritePastTheRoomAsserts) {
         TextTail tail(text, 2);
         tail.At() += 3;
     };
-    EXPECT_DEATH(literal(), "TextTail");
-    EXPECT_DEATH(view(), "TextTail");
-    EXPECT_DEATH(decimal(), "TextTail");
-    EXPECT_DEATH(character(), "TextTail");
-    EXPECT_DEATH(ownWriter(), "TextTail");
+    EXPECT_DEATH(literal(), "a write past the room reserved");
+    EXPECT_DEATH(view(), "a write past the room reserved");
+    EXPECT_DEATH(decimal(), "a write past the room reserved");
+    EXPECT_DEATH(character(), "a write past the room reserved");
+    EXPECT_DEATH(ownWriter(), "a write past the room reserved");
 #endif
 }
 
