@@ -12,6 +12,7 @@
 
 #include "wire/query_builder.h"
 #include "present/response_report.h"
+#include "wire/message.h"
 #include "output/output_log.h"
 #include "peer_decoders.h"
 #include "sample_replies.h"
@@ -41,11 +42,16 @@ void BM_BuildQuery(benchmark::State& state, const SampleReply* reply) {
     }
 }
 
+// Each reply is read into a message, then reported from it, with the message and the report's
+// scratch kept from one reply to the next as a program that reports many replies keeps them.
 void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
     const uint8_t* wire = reply->wire.data();
     const size_t length = reply->wire.size();
     auto log = std::make_unique<OutputLog>();
-    ReportResponse(*log, wire, length);
+    Message message;
+    ReportScratch scratch;
+    ParseMessage(wire, length, message);
+    ReportResponse(*log, message, scratch);
     const size_t rows = log->Size();
     g_rows[reply->key] = rows;
     if (rows != reply->expectedRows) {
@@ -66,7 +72,8 @@ void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
             reports = 0;
             state.ResumeTiming();
         }
-        ReportResponse(*log, wire, length);
+        ParseMessage(wire, length, message);
+        ReportResponse(*log, message, scratch);
         ++reports;
     }
     state.counters["rows/s"] =
@@ -132,7 +139,7 @@ std::string Cell(double value, const char* format) {
 
 void PrintTable(const TableReporter& reporter, const std::vector<SampleReply>& replies) {
     std::printf("\nCodec, CPU time per reply in ns (lower is better)\n"
-                "  ours: BuildQuery; ReportResponse into an OutputLog, rows formatted and stored\n"
+                "  ours: BuildQuery; ParseMessage + ReportResponse into an OutputLog, rows formatted and stored\n"
                 "  ldns: ldns_wire2pkt + ldns_pkt2str;  knot: knot_pkt_parse + knot_rrset_txt_dump per record\n"
                 "  (the peers keep no text: ldns's is freed, knot's buffer is reused; ours stays in the log)\n"
                 "  ratio: peer time / our time; goal: ours at least that many times faster than the faster peer\n\n");

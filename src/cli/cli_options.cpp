@@ -4,7 +4,7 @@
 
 #include "wire/opt_record_writer.h"
 #include "wire/reverse_name.h"
-#include "wire/type_names.h"
+#include "wire/record_types.h"
 
 namespace vexor {
 
@@ -102,18 +102,14 @@ std::optional<uint16_t> ParseRecordType(std::string_view text) {
         if (!n) return std::nullopt;
         return static_cast<uint16_t>(*n);
     }
-    if (EqualsIgnoringCase(u"TXT", text)) return static_cast<uint16_t>(16);
     // TYPEnnn, the form the report shows for a code without a mnemonic.
     if (text.size() > 4 && EqualsIgnoringCase(u"TYPE", text.substr(0, 4)) && text[4] >= '0' && text[4] <= '9') {
         const auto n = ParseNumber(text.substr(4), 0xFFFF);
         if (!n) return std::nullopt;
         return static_cast<uint16_t>(*n);
     }
-    // The common codes first; the whole range only for a rare name.
-    for (uint32_t code = 0; code <= 0xFFFF; ++code) {
-        const char16_t* name = TypeName(code);
-        if (name != nullptr && EqualsIgnoringCase(name, text)) return static_cast<uint16_t>(code);
-    }
+    // The report's mnemonic (TEXT) or the zone files' spelling (TXT).
+    if (const RecordType* type = FindRecordTypeByName(text)) return type->code;
     return std::nullopt;
 }
 

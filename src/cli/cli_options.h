@@ -41,7 +41,8 @@ struct CliParse {
 
 CliParse ParseCommandLine(int argc, const char* const* argv);
 
-// A record type given by its mnemonic (any case; TXT for TEXT) or its number.
+// A record type given by the report's mnemonic or the zone files' spelling, in any case (TEXT or
+// TXT, NSAPPTR or NSAP-PTR), as TYPEnnn or as its number.
 std::optional<uint16_t> ParseRecordType(std::string_view text);
 
 extern const char kUsage[];

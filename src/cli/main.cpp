@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/json_report.h"
+#include "present/message_json.h"
 #include "cli/row_printer.h"
 #include "wire/idna_name.h"
 #include "output/output_log.h"
@@ -75,7 +75,7 @@ public:
         source.port = SocketPort(reply.server);
         source.transport = reply.transport;
         source.milliseconds = reply.milliseconds;
-        std::string line = ReplyAsJson(reply.message, source);
+        std::string line = ReplyAsJson(reply.parsed, source);
         line += '\n';
         WriteAll(STDOUT_FILENO, line);
     }

@@ -1,5 +1,6 @@
 #include "present/name_cells.h"
 
+#include "wire/idna_name.h"
 #include "wire/name_decoding.h"
 
 namespace vexor {
@@ -15,23 +16,33 @@ bool LonePointer(const WireReader& message, size_t position, size_t& target) {
 
 }  // namespace
 
-const std::u16string* NameCells::Find(const WireReader& message, size_t position) const {
-    size_t target = 0;
-    if (message.Failed() || !LonePointer(message, position, target)) return nullptr;
-    for (size_t i = 0; i < used_; ++i)
-        if (cells_[i].offset == target) return &cells_[i].text;
-    return nullptr;
-}
-
 void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, std::u16string_view cell) {
     if (message.Failed()) return;
     size_t offset = position;
     // A lone pointer's cell is the cell of the name it leads to. A name written in place is read
     // through a pointer with one hop more: kept only when that hop is still allowed.
     if (!LonePointer(message, position, offset) && hops >= kMaxPointerHops) return;
-    Cell& slot = used_ < kCells ? cells_[used_++] : cells_[next_++ % kCells];
-    slot.offset = offset;
-    slot.text.assign(cell);
+    if (texts_.size() + cell.size() > kMostText) Clear();
+    if (cell.size() > kMostText) return;
+    const size_t slot = Slot(offset);
+    used_ |= uint64_t{1} << slot;
+    cells_[slot] = Cell{static_cast<uint32_t>(offset), static_cast<uint32_t>(texts_.size()),
+                        static_cast<uint32_t>(cell.size())};
+    texts_.append(cell);
+}
+
+// The cell of a name not kept yet: read, written and kept.
+size_t AppendReadNameCell(WireReader& message, size_t position, std::u16string& out, NameCells* names) {
+    char16_t name[kNameChars];
+    size_t chars = 0;
+    bool aLabel = false;
+    unsigned hops = 0;
+    const size_t n = DecodeName(message, position, name, kNameChars, &chars, &aLabel, &hops);
+    const size_t cellStart = out.size();
+    out.append(name, chars);
+    if (aLabel) AppendUnicodeForm(out, std::u16string_view(name, chars));
+    if (names != nullptr) names->Keep(message, position, hops, std::u16string_view(out).substr(cellStart));
+    return n;
 }
 
 }  // namespace vexor

@@ -12,7 +12,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr size_t kHeaderSize = 12;
 constexpr uint16_t kOptionNsid = 3;
 constexpr uint16_t kOptionExtendedError = 15;
 
@@ -48,26 +47,6 @@ constexpr std::u16string_view kExtendedErrors[] = {
     u"Invalid Data"sv,
 };
 
-// Skips a name by its lengths only: labels up to the root, or up to a pointer. False when it
-// leaves the received bytes or holds a length that is neither.
-bool SkipName(WireReader& r, size_t& pos) {
-    for (unsigned labels = 0; labels < 128; ++labels) {
-        const uint8_t b = r.U8(pos);
-        if (r.Failed()) return false;
-        if (b == 0) {
-            pos += 1;
-            return true;
-        }
-        if (b >= 0xC0) {
-            pos += 2;
-            return r.Has(pos - 2, 2);
-        }
-        if (b > 63) return false;
-        pos += 1 + b;
-    }
-    return false;
-}
-
 void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint16_t length) {
     out.append(kNextLine);
     if (code == kOptionNsid) {
@@ -98,34 +77,22 @@ void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint1
 
 }  // namespace
 
-OptRecordFields FindOptRecord(const uint8_t* replyBytes, size_t length) {
+OptRecordFields FindOptRecord(const Message& message) {
     OptRecordFields fields;
-    WireReader r(replyBytes, length);
-    if (!r.Has(0, kHeaderSize)) return fields;
-    const unsigned questions = r.U16(4);
-    const unsigned records = r.U16(6) + r.U16(8);
-    const unsigned additional = r.U16(10);
-    if (additional == 0) return fields;  // the record lives in the additional section only
-    size_t pos = kHeaderSize;
-    for (unsigned i = 0; i < questions; ++i) {
-        if (!SkipName(r, pos)) return fields;
-        pos += 4;
-    }
-    for (unsigned i = 0; i < records + additional; ++i) {
-        if (!SkipName(r, pos) || !r.Has(pos, 10)) return fields;
-        const uint16_t type = r.U16(pos);
-        const uint16_t rdLength = r.U16(pos + 8);
-        if (i >= records && type == kTypeOpt) {
-            fields.present = true;
-            fields.payloadSize = r.U16(pos + 2);
-            fields.extendedRcode = r.U8(pos + 4);
-            fields.version = r.U8(pos + 5);
-            fields.dnssecOk = (r.U8(pos + 6) & 0x80) != 0;
-            return fields;
-        }
-        pos += 10 + size_t{rdLength};
-    }
+    const OptRecordFixedFields& opt = message.Opt();
+    if (!opt.present) return fields;
+    fields.present = true;
+    fields.payloadSize = opt.klass;
+    fields.extendedRcode = static_cast<uint8_t>(opt.ttl >> 24);
+    fields.version = static_cast<uint8_t>(opt.ttl >> 16);
+    fields.dnssecOk = (opt.ttl & 0x8000) != 0;
     return fields;
+}
+
+OptRecordFields FindOptRecord(const uint8_t* replyBytes, size_t length) {
+    Message message;
+    ParseMessage(replyBytes, length, message);
+    return FindOptRecord(message);
 }
 
 unsigned FullResponseCode(unsigned headerRcode, const OptRecordFields& opt) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "wire/message.h"
 #include "wire/wire_reader.h"
 
 namespace vexor {
@@ -18,8 +19,11 @@ struct OptRecordFields {
     bool dnssecOk = false;
 };
 
-// Looks for the OPT record of the additional section by walking only the records' lengths; every
-// read stays within the received bytes. Not present when the walk leaves them first.
+// The EDNS fields of a message's OPT record (see Message::Opt: the first one of the additional
+// section that a walk by the records' lengths reaches). Not present when the walk leaves the
+// received bytes first.
+OptRecordFields FindOptRecord(const Message& message);
+// The same for the received bytes of a reply, read into a message of its own.
 OptRecordFields FindOptRecord(const uint8_t* reply, size_t length);
 
 // The response code of a reply: the header's 4 bits, with the OPT record's upper 8 bits when

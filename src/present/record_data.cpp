@@ -1,12 +1,12 @@
 #include "present/record_data.h"
 
-#include <array>
+#include <iterator>
 #include <string_view>
 
 #include "present/blob_text.h"
-#include "wire/idna_name.h"
 #include "wire/name_decoding.h"
 #include "present/record_layouts.h"
+#include "wire/record_types.h"
 #include "present/value_formatting.h"
 #include "text/decimal.h"
 
@@ -28,23 +28,8 @@ struct RecordData {
 };
 
 void AppendName(RecordData& r, size_t position, size_t* used = nullptr) {
-    if (r.names != nullptr) {
-        if (const std::u16string* known = r.names->Find(r.message, position)) {
-            if (used != nullptr) *used = 2;
-            r.out.append(*known);
-            return;
-        }
-    }
-    char16_t name[kNameChars];
-    size_t chars = 0;
-    bool aLabel = false;
-    unsigned hops = 0;
-    const size_t n = DecodeName(r.message, position, name, kNameChars, &chars, &aLabel, &hops);
+    const size_t n = AppendNameCell(r.message, position, r.out, r.names);
     if (used != nullptr) *used = n;
-    const size_t cellStart = r.out.size();
-    r.out.append(name, chars);
-    if (aLabel) AppendUnicodeForm(r.out, std::u16string_view(name, chars));
-    if (r.names != nullptr) r.names->Keep(r.message, position, hops, std::u16string_view(r.out).substr(cellStart));
 }
 
 // Character-strings are shown whole, so no HINFO string is cut.
@@ -215,34 +200,21 @@ bool StepUnsupported(RecordData& r) {
 
 using Step = bool (*)(RecordData&);
 
-// The chain, in the order the steps are tried.
+// The chain, in the order the steps are tried; a type enters it at the step its row in the table
+// of record types names (ChainEntry, in the same order), by default at the last.
 constexpr Step kSteps[] = {
     StepIPv4,          StepIPv6,          StepZoneAuthority,     StepSingleName,
     StepMailExchanger, StepRawBytes,      StepWellKnownServices, StepSingleName,
     StepHostInformation, StepMailboxInformation, StepText,       StepServiceLocation,
     StepUnsupported,
 };
-constexpr int kUnsupportedStep = 12;
+constexpr int kUnsupportedStep = static_cast<int>(ChainEntry::Layout);
+static_assert(std::size(kSteps) == kUnsupportedStep + 1, "one step per chain entry");
 
-// Where a type enters the chain; types not listed enter at the last step.
-struct Entry {
-    uint16_t type;
-    uint8_t step;
-};
-constexpr Entry kEntries[] = {
-    {1, 0},  {28, 1}, {6, 2},  {2, 3},  {3, 3},  {4, 3},  {5, 3},  {7, 3},
-    {8, 3},  {9, 3},  {15, 4}, {10, 5}, {11, 6}, {12, 7}, {13, 8}, {14, 9},
-    {16, 10}, {33, 11},
-};
-
-constexpr auto kEntryByType = [] {
-    std::array<uint8_t, 34> table{};
-    table.fill(kUnsupportedStep);
-    for (const Entry& e : kEntries) table[e.type] = e.step;
-    return table;
-}();
-
-int EntryStep(uint16_t type) { return type < kEntryByType.size() ? kEntryByType[type] : kUnsupportedStep; }
+int EntryStep(uint16_t type) {
+    const RecordType* row = FindRecordType(type);
+    return row != nullptr ? static_cast<int>(row->chain) : kUnsupportedStep;
+}
 
 }  // namespace
 

@@ -4,8 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/idna_name.h"
-#include "wire/name_decoding.h"
+#include "present/name_cells.h"
 #include "present/opt_record_report.h"
 #include "present/record_data.h"
 #include "present/record_report.h"
@@ -19,8 +18,6 @@ namespace vexor {
 namespace {
 
 using namespace std::string_view_literals;
-
-constexpr size_t kHeaderSize = 12;
 
 constexpr std::u16string_view kResponseCodes[] = {
     u"No Error"sv,
@@ -42,44 +39,16 @@ std::u16string_view ResponseCodeText(unsigned rcode) {
 // code, a heading, five flag rows and four counts.
 constexpr size_t kHeadingChars = 256;
 
-std::u16string_view YesNo(bool set) { return set ? u"Yes"sv : u"No"sv; }
-
 void ReportBroken(OutputLog& log, size_t at, size_t length) {
     log.AddOutput(LogError, u"The rest of the reply is missing or malformed (at byte %u of %u)",
                   static_cast<unsigned>(at), static_cast<unsigned>(length));
 }
 
-// Where the records begin, or false (pos at the question that cannot be read) when the
-// question section runs past the received bytes.
-bool SkipQuestions(WireReader& reply, uint16_t questions, size_t& pos) {
-    pos = kHeaderSize;
-    if (questions == 1) {
-        // One repeated question, its name written without compression: up to its first zero byte.
-        size_t end = pos;
-        while (end < reply.Size() && reply.Data()[end] != 0) ++end;
-        end += 1 + 4;
-        if (end > reply.Size()) return false;
-        pos = end;
-        return true;
-    }
-    char16_t name[kNameChars];
-    for (unsigned i = 0; i < questions; ++i) {
-        const size_t start = pos;
-        pos += DecodeName(reply, pos, name, kNameChars) + 4;
-        if (reply.Failed() || pos > reply.Size()) {
-            pos = start;
-            return false;
-        }
-    }
-    return true;
-}
-
 // The rows of one report, gathered in one text and handed to the log in one call at the end:
-// the log is locked once per report, not once per row. The storage is reused by the reports of
-// one thread, so a report allocates nothing once it has warmed up.
+// the log is locked once per report, not once per row.
 class ReportRows {
 public:
-    ReportRows() : text_(Storage().text), marks_(Storage().marks) {
+    ReportRows(std::u16string& text, std::vector<OutputMark>& marks) : text_(text), marks_(marks) {
         text_.clear();
         marks_.clear();
     }
@@ -106,181 +75,177 @@ public:
     }
 
 private:
-    struct Scratch {
-        std::u16string text;
-        std::vector<OutputMark> marks;
-    };
-    static Scratch& Storage() {
-        thread_local Scratch scratch;
-        if (scratch.text.capacity() > 65536) std::u16string().swap(scratch.text);  // after a huge report
-        return scratch;
-    }
-
     std::u16string& text_;
     std::vector<OutputMark>& marks_;
 };
 
-}  // namespace
-
-size_t AppendRecordLine(WireReader& reply, size_t position, std::u16string& rows, size_t partStart,
-                        NameCells* names) {
-    const std::u16string* known = names != nullptr ? names->Find(reply, position) : nullptr;
-    char16_t owner[kNameChars];
-    size_t ownerChars = 0;
-    bool aLabel = false;
-    unsigned hops = 0;
-    const size_t n = known != nullptr ? 2 : DecodeName(reply, position, owner, kNameChars, &ownerChars, &aLabel, &hops);
-    const size_t fixed = position + n;
-    if (reply.Failed() || !reply.Has(fixed, 10)) {
-        reply.Fail();
-        return n;
+// The rows from the response code to the section counts.
+void AppendHeadingRows(ReportRows& rows, const MessageHeader& header, const OptRecordFields& opt) {
+    const unsigned rcode = FullResponseCode(header.Rcode(), opt);
+    std::u16string& text = rows.Text();
+    // Their length is bounded: written through one size change, in literal pieces (a store or
+    // two each).
+    TextTail head(text, kHeadingChars + ResponseCodeText(rcode).size());
+    auto mark = [&](LogKind kind, int32_t indent) {
+        rows.StartAt(kind, indent, static_cast<size_t>(head.At() - text.data()));
+    };
+    auto yesNo = [&](bool set) {
+        if (set)
+            head.Put(u"Yes");
+        else
+            head.Put(u"No");
+    };
+    mark(LogData, 0);
+    head.Put(u"Response Code [");
+    head.Decimal(rcode);
+    head.Put(u"]: ");
+    head.Put(ResponseCodeText(rcode));
+    mark(LogHeading, 0);
+    head.Put(u"The Response Contains:");
+    mark(LogData, 0);
+    head.Put(u"Authoritative Answer: ");
+    yesNo(header.Aa());
+    head.Put(u"\nRecursion Available: ");
+    yesNo(header.Ra());
+    head.Put(u"\nTruncation: ");
+    yesNo(header.Tc());
+    // Flags that only mean something to a client that speaks EDNS.
+    if (opt.present) {
+        head.Put(u"\nAuthenticated Data: ");
+        yesNo(header.Ad());
+        head.Put(u"\nChecking Disabled: ");
+        yesNo(header.Cd());
     }
-    const uint16_t type = reply.U16(fixed);
-    const uint16_t klass = reply.U16(fixed + 2);
-    const uint32_t ttl = reply.U32(fixed + 4);
-    const uint16_t rdLength = reply.U16(fixed + 8);
-    const size_t rdata = fixed + 10;
-    if (!reply.Has(rdata, rdLength)) {
-        reply.Fail();
-        return n + 10;
-    }
-
-    // "%s<20>%s<05>%s<10>%d<10>%s": the Type and TTL cells hold the longest mnemonic (OPENPGPKEY)
-    // and a 10-digit TTL; the TTL is shown as the unsigned 32-bit field it is.
-    if (rows.size() > partStart) rows.push_back(u'\n');
-    if (known != nullptr) {
-        rows.append(*known);
-    } else {
-        const size_t cellStart = rows.size();
-        rows.append(owner, ownerChars);
-        if (aLabel) AppendUnicodeForm(rows, std::u16string_view(owner, ownerChars));
-        if (names != nullptr) names->Keep(reply, position, hops, std::u16string_view(rows).substr(cellStart));
-    }
-    if (type == kTypeOpt) {
-        // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
-        rows.append(u"<20><05>OPT<10><10>"sv);
-        AppendOptRecordData(reply, klass, ttl, rdata, rdLength, rows);
-        return n + 10 + rdLength;
-    }
-    {
-        TextTail cells(rows, 4 * 4 + 3 * kMaxCodeNameChars);
-        cells.Put(u"<20>");
-        cells.At() = WriteClassName(cells.At(), klass);
-        cells.Put(u"<05>");
-        cells.At() = WriteTypeName(cells.At(), type);
-        cells.Put(u"<10>");
-        cells.Decimal(ttl);
-        cells.Put(u"<10>");
-    }
-    // The record's extent is known: a read that fails inside its data (a name pointing nowhere,
-    // a step reading bytes the way another type lays them out) ends this record's text only.
-    WireReader data(reply.Data(), reply.Size());
-    AppendRecordData(type, data, rdata, rdLength, rows, names);
-    return n + 10 + rdLength;
+    // "\t%d Questions" and the three others: the leading TAB indents them one level.
+    mark(LogData, 1);
+    head.Put(u'\t');
+    head.Decimal(header.counts[0]);
+    head.Put(u" Questions\n\t");
+    head.Decimal(header.counts[1]);
+    head.Put(u" Answers\n\t");
+    head.Decimal(header.counts[2]);
+    head.Put(u" Name Servers\n\t");
+    head.Decimal(header.counts[3]);
+    head.Put(u" Additionals");
 }
 
+// "%s<20>%s<05>%s<10>%d<10>%s" after the owner: the Type and TTL cells hold the longest mnemonic
+// (OPENPGPKEY) and a 10-digit TTL; the TTL is shown as the unsigned 32-bit field it is.
+void AppendFixedFieldCells(std::u16string& rows, const ResourceRecord& record) {
+    TextTail cells(rows, 4 * 4 + 3 * kMaxCodeNameChars);
+    cells.Put(u"<20>");
+    cells.At() = WriteClassName(cells.At(), record.klass);
+    cells.Put(u"<05>");
+    cells.At() = WriteTypeName(cells.At(), record.type);
+    cells.Put(u"<10>");
+    cells.Decimal(record.ttl);
+    cells.Put(u"<10>");
+}
+
+// The record line of `record` (and its data's continuation lines), appended to `rows` after a
+// line feed when `rows` holds more than its first `partStart` characters. `reply` reads the
+// message the record was read from, whose checks it passed: its owner and data lie within the
+// received bytes. `names`, when given, holds the name cells written so far in this reply.
+void AppendRecordLine(WireReader& reply, const ResourceRecord& record, std::u16string& rows, size_t partStart,
+                      NameCells* names) {
+    if (rows.size() > partStart) rows.push_back(u'\n');
+    AppendNameCell(reply, record.owner, rows, names);
+    if (record.type == kTypeOpt) {
+        // Its class and TTL fields hold the EDNS fields, shown by name in the data column.
+        rows.append(u"<20><05>OPT<10><10>"sv);
+        AppendOptRecordData(reply, record.klass, record.ttl, record.rdata, record.rdLength, rows);
+        return;
+    }
+    AppendFixedFieldCells(rows, record);
+    // A read that fails inside the record's data (a name pointing nowhere, a step reading bytes
+    // the way another type lays them out) ends this record's text only.
+    WireReader data(reply.Data(), reply.Size());
+    AppendRecordData(record.type, data, record.rdata, record.rdLength, rows, names);
+}
+
+}  // namespace
+
+struct ReportScratch::Storage {
+    std::u16string text;
+    std::vector<OutputMark> marks;
+    NameCells names;  // the names written so far in the reply, with their texts' storage
+};
+
+ReportScratch::ReportScratch() : storage_(std::make_unique<Storage>()) {}
+ReportScratch::~ReportScratch() = default;
+
 size_t ReportRecord(OutputLog& log, WireReader& reply, size_t position) {
+    ResourceRecord record;
+    if (!ReadResourceRecord(reply, position, record)) return 0;
     std::u16string line;
-    const size_t n = AppendRecordLine(reply, position, line);
-    if (!line.empty()) log.AddText(LogData, line, 0);
-    return n;
+    AppendRecordLine(reply, record, line, 0, nullptr);
+    log.AddText(LogData, line, 0);
+    return record.End() - position;
 }
 
 // The whole report goes to the log in one call (see ReportRows), under the output lock, so that
 // listeners hear of it as one append.
-void ReportResponse(OutputLog& log, const uint8_t* replyBytes, size_t length) {
+void ReportResponse(OutputLog& log, const Message& message, ReportScratch& scratch) {
+    ReportScratch::Storage& storage = *scratch.storage_;
+    if (storage.text.capacity() > 65536) std::u16string().swap(storage.text);  // after a huge report
     std::lock_guard<std::mutex> lock(OutputLock());
-    WireReader reply(replyBytes, length);
-    ReportRows rows;
+    ReportRows rows(storage.text, storage.marks);
     std::u16string& text = rows.Text();
-    auto broken = [&](size_t at) {
+    auto broken = [&] {
         OutputBatch batch(log);  // what was read and the error row reach listeners as one append
         rows.Flush(log);
-        ReportBroken(log, at, length);
+        ReportBroken(log, message.MalformedAt(), message.Size());
     };
 
     rows.Add(LogBlank, 0, {});
-    if (!reply.Has(0, kHeaderSize)) {
-        broken(0);
+    if (!message.HasHeader()) {
+        broken();
         return;
     }
-    const uint8_t flags = reply.U8(2);
-    const uint8_t codes = reply.U8(3);
-    const uint16_t counts[4] = {reply.U16(4), reply.U16(6), reply.U16(8), reply.U16(10)};
-    const OptRecordFields opt = FindOptRecord(replyBytes, length);
-    const unsigned rcode = FullResponseCode(codes & 0x0F, opt);
-
-    {
-        // The heading rows have a bounded length: written through one size change.
-        TextTail head(text, kHeadingChars + ResponseCodeText(rcode).size());
-        auto mark = [&](LogKind kind, int32_t indent) {
-            rows.StartAt(kind, indent, static_cast<size_t>(head.At() - text.data()));
-        };
-        mark(LogData, 0);
-        head.Put(u"Response Code [");
-        head.Decimal(rcode);
-        head.Put(u"]: ");
-        head.Put(ResponseCodeText(rcode));
-        mark(LogHeading, 0);
-        head.Put(u"The Response Contains:");
-        mark(LogData, 0);
-        head.Put(u"Authoritative Answer: ");
-        head.Put(YesNo(flags & 0x04));
-        head.Put(u"\nRecursion Available: ");
-        head.Put(YesNo(codes & 0x80));
-        head.Put(u"\nTruncation: ");
-        head.Put(YesNo(flags & 0x02));
-        // Flags that only mean something to a client that speaks EDNS.
-        if (opt.present) {
-            head.Put(u"\nAuthenticated Data: ");
-            head.Put(YesNo(codes & 0x20));
-            head.Put(u"\nChecking Disabled: ");
-            head.Put(YesNo(codes & 0x10));
-        }
-        // "\t%d Questions" and the three others: the leading TAB indents them one level.
-        static constexpr std::u16string_view kCountNames[4] = {u" Questions"sv, u" Answers"sv, u" Name Servers"sv,
-                                                               u" Additionals"sv};
-        mark(LogData, 1);
-        for (int i = 0; i < 4; ++i) {
-            if (i > 0) head.Put(u'\n');
-            head.Put(u'\t');
-            head.Decimal(counts[i]);
-            head.Put(kCountNames[i]);
-        }
-    }
+    const MessageHeader& header = message.Header();
+    AppendHeadingRows(rows, header, FindOptRecord(message));
     rows.Add(LogBlank, 0, {});
 
-    size_t pos = 0;
-    if (!SkipQuestions(reply, counts[0], pos)) {
-        broken(pos);
+    if (message.Questions().size() < header.counts[0]) {
+        broken();
         return;
     }
 
-    thread_local NameCells names;  // their texts' storage is kept for the thread's next report
+    NameCells& names = storage.names;
     names.Clear();
+    WireReader reply = message.Reader();
     static constexpr std::u16string_view kSectionTitles[3] = {u"Answer Records: "sv, u"Name Server Records: "sv,
                                                               u"Additional Records: "sv};
     for (int section = 0; section < 3; ++section) {
-        const uint16_t count = counts[section + 1];
+        const uint16_t count = header.counts[section + 1];
         if (count == 0) continue;
         rows.Start(LogData, 0);
         text.append(kSectionTitles[section]);
         AppendDecimal(text, count);
         rows.Add(LogHeading, 0, u"Name<20>Class<05>Type<10>TTL<10>Data"sv);
         const size_t partStart = rows.Start(LogData, 0);
-        for (unsigned i = 0; i < count; ++i) {
-            const size_t start = pos;
-            pos += AppendRecordLine(reply, pos, text, partStart, &names);
-            if (reply.Failed()) {
-                // What could be read, then one row about the rest.
-                rows.DropEmptyLast();  // a run with no record line read gives no empty row
-                broken(start);
-                return;
-            }
+        const std::span<const ResourceRecord> records = message.Records(static_cast<MessageSection>(section));
+        for (const ResourceRecord& record : records) AppendRecordLine(reply, record, text, partStart, &names);
+        if (records.size() < count) {
+            // What could be read, then one row about the rest.
+            rows.DropEmptyLast();  // a run with no record line read gives no empty row
+            broken();
+            return;
         }
         rows.Add(LogBlank, 0, {});
     }
     rows.Flush(log);
+}
+
+void ReportResponse(OutputLog& log, const Message& message) {
+    ReportScratch scratch;
+    ReportResponse(log, message, scratch);
+}
+
+void ReportResponse(OutputLog& log, const uint8_t* reply, size_t length) {
+    Message message;
+    ParseMessage(reply, length, message);
+    ReportResponse(log, message);
 }
 
 }  // namespace vexor

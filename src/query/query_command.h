@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "net/socket_address.h"
+#include "wire/message.h"
 #include "output/output_log.h"
 #include "query/exchange_result.h"
 #include "servers/server_spec.h"
@@ -75,6 +76,7 @@ struct ReceivedReply {
     const char* transport;             // "udp", "tcp", "tls" or "https"
     std::span<const uint8_t> message;  // the received bytes
     uint32_t milliseconds;             // from sending to receiving
+    const Message& parsed;             // the received bytes, read once
 };
 
 // What the command needs from whoever runs it. Called on the command's own thread.

@@ -19,6 +19,7 @@
 #include "wire/edns_padding.h"
 #include "wire/idna_name.h"
 #include "wire/opt_record_writer.h"
+#include "wire/message.h"
 #include "wire/query_builder.h"
 
 namespace vexor {
@@ -57,6 +58,9 @@ struct Round {
     std::span<const uint8_t> padded;         // as TLS and HTTPS carry it: with the Padding option
     std::vector<ExchangeResult>& exchanges;  // every exchange's result, in order
     QueryServers& servers;
+    // A reply is read once into `reply`; the report and the hooks are given that message.
+    Message& reply;
+    ReportScratch& scratch;
 };
 
 struct Asked {
@@ -87,7 +91,8 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     const ExchangeResult& r = q.exchanges.emplace_back(std::move(waited.result));
     if (r.Answered()) {
         WriteReceivedRow(q.log, r);
-        ReportResponse(q.log, r.reply.data(), r.reply.size());
+        ParseMessage(r.reply.data(), r.reply.size(), q.reply);
+        ReportResponse(q.log, q.reply, q.scratch);
     } else {
         WriteFailureRow(q.log, r);
     }
@@ -97,7 +102,8 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     if (end == WaitEnd::Done && q.control.AbortRequested()) end = WaitEnd::Aborted;
     if (end == WaitEnd::TimedOut) q.log.AddOutput(LogError, u"DNS request timed-out");
     if (end == WaitEnd::Aborted) q.log.AddOutput(LogError, u"Operation aborted");
-    if (r.Answered()) q.hooks.ReplyReceived(ReceivedReply{r.server, TransportName(r.transport), r.reply, r.milliseconds});
+    if (r.Answered())
+        q.hooks.ReplyReceived(ReceivedReply{r.server, TransportName(r.transport), r.reply, r.milliseconds, q.reply});
     q.hooks.WorkerBusy(false);
     return {r.Answered(), r.Answered() && HasTruncationFlag(r.reply), q.control.AbortRequested()};
 }
@@ -222,6 +228,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     // One message with every question, or (one per type) one message per question.
     const size_t messages = request.onePerType ? types.size() : 1;
     int ticked = 0;
+    Message reply;
+    ReportScratch scratch;
     for (size_t i = 0; i < messages; ++i) {
         const std::span<const uint16_t> questions = request.onePerType ? types.subspan(i, 1) : types;
         std::optional<std::vector<uint8_t>> message;
@@ -240,7 +248,7 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             break;
         }
         if (i == 0) hooks.QueryStarted();
-        Round round{log, hooks, control, startThread, *message, padded, outcome.exchanges, servers};
+        Round round{log, hooks, control, startThread, *message, padded, outcome.exchanges, servers, reply, scratch};
         const ServersResult r = AskServers(round, request);
         ticked = r.ticked;
         if (r.answered) outcome.answered = true;

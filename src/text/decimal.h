@@ -12,11 +12,20 @@ inline constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 }  // namespace detail
 
+// The number of decimal digits of value (1 to 10).
+inline unsigned DecimalDigits(uint32_t value) {
+    static constexpr uint32_t kPowers[10] = {0,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+    // The bit length gives the digit count or one more (1233 / 4096 is just above log10(2)).
+    const unsigned bits = 32 - static_cast<unsigned>(__builtin_clz(value | 1));
+    const unsigned guess = (bits * 1233) >> 12;
+    return guess + (value >= kPowers[guess] ? 1 : 0);
+}
+
 // Writes the unsigned decimal of value at dest (room for 10 characters); returns the position
-// after the digits.
+// after the digits. They are written in place from the last one: no copy of a scratch buffer.
 inline char16_t* WriteDecimal(char16_t* dest, uint32_t value) {
-    char16_t digits[10];
-    char16_t* const end = digits + 10;
+    char16_t* const end = dest + DecimalDigits(value);
     char16_t* p = end;
     while (value >= 100) {
         const unsigned pair = (value % 100) * 2;
@@ -30,8 +39,7 @@ inline char16_t* WriteDecimal(char16_t* dest, uint32_t value) {
     } else {
         *--p = static_cast<char16_t>(u'0' + value);
     }
-    while (p < end) *dest++ = *p++;
-    return dest;
+    return end;
 }
 
 // Unsigned decimal, appended in one piece (a report formats many small numbers per row).

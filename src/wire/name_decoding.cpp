@@ -144,6 +144,48 @@ size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16
     return count;
 }
 
+size_t NameExtent(const uint8_t* data, size_t size, size_t position, bool* plainLengths, unsigned* hopsTaken) {
+    size_t cursor = position;
+    size_t wire = 1;  // the root's zero byte
+    size_t count = 0;
+    bool plain = true;
+    unsigned hops = 0;
+    // Each step reads a length byte: the loop ends without one when the name runs past the end.
+    while (cursor < size) {
+        const unsigned b = data[cursor];
+        if (b < 64) {
+            if (b == 0) {
+                if (plainLengths != nullptr) *plainLengths = plain;
+                if (hopsTaken != nullptr) *hopsTaken = hops;
+                return hops == 0 ? cursor + 1 - position : count;
+            }
+            // A label whose content is not all there leaves the cursor at or past the end.
+            wire += 1 + b;
+            cursor += 1 + b;
+            if (wire > kMaxNameWireBytes) break;
+            continue;
+        }
+        if (b >= 0xC0) {
+            if (cursor + 1 >= size) break;  // half a pointer
+            if (hops == 0) count = cursor + 2 - position;
+            const size_t target = static_cast<size_t>(b & 0x3F) << 8 | data[cursor + 1];
+            if (++hops > kMaxPointerHops || target < kLowestPointerTarget) break;
+            cursor = target;
+            continue;
+        }
+        if (hops == 0) plain = false;  // no label length: skipped
+        ++cursor;
+    }
+    return 0;
+}
+
+size_t SkipName(WireReader& message, size_t position, bool* plainLengths, unsigned* hopsTaken) {
+    const size_t count = NameExtent(message.Data(), message.Size(), position, plainLengths, hopsTaken);
+    if (count != 0) return count;
+    message.Fail();
+    return 1;
+}
+
 namespace {
 
 // The bytes of the character-string at `position` that were received; fails the reader when

@@ -32,6 +32,18 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
 size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16_t* out, size_t capacity,
                   bool* malformed = nullptr);
 
+// Checks the name at `position` as DecodeName reads it, without its text, for readers that only
+// need to know that a name reads whole and where it ends: fails the reader exactly where
+// DecodeName would, and otherwise returns the bytes the name occupies at `position` as it does.
+// `plainLengths`, when given, says whether every length byte where the name is written (up to its
+// end or its first pointer) is a label length, the root's zero or a pointer: none is 64 to 191;
+// `hops`, the pointers it followed.
+size_t SkipName(WireReader& message, size_t position, bool* plainLengths = nullptr, unsigned* hops = nullptr);
+// The same over data[0, size) without a reader: 0 when the name does not read whole (the
+// out-parameters are then left as they were).
+size_t NameExtent(const uint8_t* data, size_t size, size_t position, bool* plainLengths = nullptr,
+                  unsigned* hops = nullptr);
+
 // Decodes the character-string at `position` as presentation text, at most capacity - 1
 // characters (a longer text is cut, never inside one byte's escape), zero-terminated. Returns
 // its length byte + 1. A string that runs past the received bytes keeps the bytes that were

@@ -2,31 +2,35 @@
 
 #include <cstddef>
 
+#include "wire/wire_reader.h"
+#include "wire/wire_writer.h"
+
 namespace vexor {
 
 namespace {
-constexpr size_t kHeaderSize = 12;
+constexpr size_t kArCountAt = 10;  // ARCOUNT's place in the header
 constexpr uint16_t kTypeOpt = 41;
 constexpr uint16_t kFlagDnssecOk = 0x8000;
 }  // namespace
 
 bool AppendOptRecord(std::vector<uint8_t>& message, uint16_t payloadSize, bool dnssecOk) {
-    if (message.size() < kHeaderSize) return false;
-    const uint16_t additional = static_cast<uint16_t>(message[10] << 8 | message[11]);
-    if (additional == 0xFFFF) return false;
-    const uint16_t flags = dnssecOk ? kFlagDnssecOk : 0;
-    const uint8_t record[] = {
-        0x00,                                                                          // owner: the root
-        kTypeOpt >> 8, kTypeOpt & 0xFF,                                                // TYPE
-        static_cast<uint8_t>(payloadSize >> 8), static_cast<uint8_t>(payloadSize),     // CLASS: payload size
-        0x00,                                                                          // extended RCODE
-        0x00,                                                                          // version
-        static_cast<uint8_t>(flags >> 8), static_cast<uint8_t>(flags),                 // DO and zero bits
-        0x00, 0x00,                                                                    // RDLENGTH: no options
-    };
-    message.insert(message.end(), record, record + sizeof record);
-    message[10] = static_cast<uint8_t>((additional + 1) >> 8);
-    message[11] = static_cast<uint8_t>(additional + 1);
+    WireReader header(message.data(), message.size());
+    const uint16_t additional = header.U16(kArCountAt);
+    if (header.Failed() || additional == 0xFFFF) return false;  // no whole header, or the count is full
+    const size_t before = message.size();
+    WireWriter w(message);
+    w.U8(0);                 // owner: the root
+    w.U16(kTypeOpt);         // TYPE
+    w.U16(payloadSize);      // CLASS: the payload size
+    w.U8(0);                 // extended RCODE
+    w.U8(0);                 // version
+    w.U16(dnssecOk ? kFlagDnssecOk : 0);  // DO and the zero bits
+    w.U16(0);                // RDLENGTH: no options
+    w.SetU16(kArCountAt, static_cast<uint16_t>(additional + 1));
+    if (w.Failed()) {
+        message.resize(before);  // as it was
+        return false;
+    }
     return true;
 }
 

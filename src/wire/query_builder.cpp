@@ -5,19 +5,14 @@
 #include <cerrno>
 #include <chrono>
 
-#include "wire/name_encoding.h"
+#include "wire/wire_writer.h"
 #include "text/text_encoding.h"
 
 namespace vexor {
 
 namespace {
 constexpr size_t kHeaderSize = 12;
-constexpr size_t kNameBuffer = 256;
-
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
+constexpr size_t kQuestionName = kHeaderSize;  // where later questions point back to
 }  // namespace
 
 uint16_t RandomMessageId() {
@@ -39,32 +34,29 @@ std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::sp
 
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion, uint16_t id) {
-    if (types.empty()) return std::nullopt;
+    if (types.empty() || types.size() > 0xFFFF) return std::nullopt;  // QDCOUNT counts them
     const std::string narrow = Utf16ToUtf8(name);
-    // Refused rather than cut or sent malformed: it would ask for another name.
-    if (!NameEncodable(narrow)) return std::nullopt;
 
-    std::vector<uint8_t> msg(kHeaderSize + kNameBuffer + 6 * types.size(), 0);
-    uint8_t* p = msg.data();
-    Put16(p, id);
-    p[2] = recursion ? 0x01 : 0x00;
-    Put16(p + 4, static_cast<uint16_t>(types.size()));
-
-    size_t pos = kHeaderSize;
+    std::vector<uint8_t> msg;
+    WireWriter w(msg);
+    // The whole message in one allocation: the name takes at most 255 bytes.
+    w.Reserve(kHeaderSize + 255 + 4 + 6 * (types.size() - 1));
+    w.U16(id);
+    w.U8(recursion ? 0x01 : 0x00);  // RD; a query sets no other flag
+    w.U8(0);
+    w.U16(static_cast<uint16_t>(types.size()));
+    w.U16(0);  // ANCOUNT
+    w.U16(0);  // NSCOUNT
+    w.U16(0);  // ARCOUNT
     for (size_t i = 0; i < types.size(); ++i) {
-        if (i == 0) {
-            EncodeName(narrow, p + pos);
-            while (p[pos] != 0) pos += 1 + p[pos];
-            ++pos;
-        } else {
-            p[pos++] = 0xC0;
-            p[pos++] = 0x0C;
-        }
-        Put16(p + pos, types[i]);
-        Put16(p + pos + 2, 1);
-        pos += 4;
+        // A name the wire cannot carry fails the writer: refused rather than cut or sent
+        // malformed, as it would ask for another name.
+        if (i == 0) w.Name(narrow);
+        else w.Pointer(kQuestionName);
+        w.U16(types[i]);
+        w.U16(1);  // QCLASS IN
     }
-    msg.resize(pos);
+    if (w.Failed()) return std::nullopt;
     return msg;
 }
 

@@ -10,7 +10,8 @@ namespace vexor {
 // Builds one query message with one question per type code, all for `name` (UTF-16; sent as
 // UTF-8). The first question holds the encoded name, later ones point back at it.
 // No message (nullopt) when `types` is empty or the name cannot go on the wire (an empty label,
-// a label over 63 bytes, more than 255 bytes in wire form).
+// a label over 63 bytes, more than 255 bytes in wire form), or when the questions are more than
+// the header can count or the message would pass 65,535 bytes.
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion);
 // A message ID from the system's random source: a spoofer has to guess it as well as the port.

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "wire/record_types.h"
 #include "text/decimal.h"
 #include "text/text_tail.h"
 
@@ -11,35 +12,10 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Codes 1 to 65; an empty entry has no mnemonic.
-constexpr std::u16string_view kLowTypes[] = {
-    {}, u"A"sv, u"NS"sv, u"MD"sv, u"MF"sv, u"CNAME"sv, u"SOA"sv, u"MB"sv, u"MG"sv, u"MR"sv, u"NULL"sv, u"WKS"sv,
-    u"PTR"sv, u"HINFO"sv, u"MINFO"sv, u"MX"sv, u"TEXT"sv, u"RP"sv, u"AFSDB"sv, u"X25"sv, u"ISDN"sv, u"RT"sv,
-    u"NSAP"sv, u"NSAPPTR"sv, u"SIG"sv, u"KEY"sv, u"PX"sv, u"GPOS"sv, u"AAAA"sv, u"LOC"sv, u"NXT"sv, u"EID"sv,
-    u"NIMLOC"sv, u"SRV"sv, u"ATMA"sv, u"NAPTR"sv, u"KX"sv, u"CERT"sv, u"A6"sv, u"DNAME"sv, u"SINK"sv, u"OPT"sv, {},
-    u"DS"sv, u"SSHFP"sv, u"IPSECKEY"sv, u"RRSIG"sv, u"NSEC"sv, u"DNSKEY"sv, u"DHCID"sv, u"NSEC3"sv, u"NSEC3PARAM"sv,
-    u"TLSA"sv, u"SMIMEA"sv, {}, {}, {}, {}, {}, u"CDS"sv, u"CDNSKEY"sv, u"OPENPGPKEY"sv, u"CSYNC"sv, u"ZONEMD"sv,
-    u"SVCB"sv, u"HTTPS"sv,
-};
-constexpr std::u16string_view kUserTypes[] = {u"SPF"sv, u"UINFO"sv, u"UID"sv, u"GID"sv, u"UNSPEC"sv};  // 99 to 103
-constexpr std::u16string_view kMetaTypes[] = {u"ADDRS"sv, u"TKEY"sv,  u"TSIG"sv,  u"IXFR"sv,
-                                              u"AXFR"sv,  u"MAILB"sv, u"MAILA"sv, u"ANY"sv};  // 248 to 255
-
-// The mnemonic with its length, empty when the code has none.
+// The report's mnemonic from the table of record types, empty when the code has none.
 std::u16string_view TypeMnemonic(uint32_t code) {
-    code &= 0xFFFF;
-    if (code < sizeof(kLowTypes) / sizeof(kLowTypes[0])) return kLowTypes[code];
-    if (code >= 99 && code <= 103) return kUserTypes[code - 99];
-    if (code >= 248 && code <= 255) return kMetaTypes[code - 248];
-    switch (code) {
-    case 108: return u"EUI48"sv;
-    case 109: return u"EUI64"sv;
-    case 256: return u"URI"sv;
-    case 257: return u"CAA"sv;
-    case 0xFF01: return u"WINS"sv;
-    case 0xFF02: return u"WINSR"sv;
-    default: return {};
-    }
+    const RecordType* type = FindRecordType(static_cast<uint16_t>(code));
+    return type != nullptr ? type->mnemonic : std::u16string_view();
 }
 
 std::u16string_view ClassMnemonic(uint32_t code) {
@@ -95,14 +71,10 @@ void AppendClassName(std::u16string& out, uint16_t code) {
 
 char16_t* WriteZoneTypeName(char16_t* p, uint16_t code) {
     // Where the program's own vocabulary departs from the registry, zone files use the registry's.
-    switch (code) {
-    case 16: return WriteCodeName(p, u"TXT"sv, {}, code);
-    case 23: return WriteCodeName(p, u"NSAP-PTR"sv, {}, code);
-    case 248:
-    case 0xFF01:
-    case 0xFF02: return WriteCodeName(p, {}, u"TYPE"sv, code);
-    default: return WriteTypeName(p, code);
-    }
+    const RecordType* type = FindRecordType(code);
+    if (type == nullptr || type->zoneName.empty()) return WriteCodeName(p, {}, u"TYPE"sv, code);
+    for (char c : type->zoneName) *p++ = static_cast<char16_t>(c);
+    return p;
 }
 
 void AppendZoneTypeName(std::u16string& out, uint16_t code) {

@@ -35,6 +35,14 @@ TEST_P(DecodeNameTable, TextCountAndFailure) {
     EXPECT_EQ(testing::Narrow(out), testing::Narrow(c.text));
     EXPECT_EQ(count, c.count);
     EXPECT_EQ(malformed, c.malformed);
+
+    // Checked without the text: the same failure, and the same length where the name reads whole.
+    WireReader reader(c.message.data(), c.message.size());
+    const size_t skipped = SkipName(reader, c.position);
+    EXPECT_EQ(reader.Failed(), c.malformed);
+    if (!c.malformed) {
+        EXPECT_EQ(skipped, c.count);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -101,6 +109,69 @@ TEST(DecodeName, LoopsEndAndLongChainsAreCutAt255WireBytes) {
     EXPECT_EQ(DecodeName(plain.data(), plain.size(), 0, small, 5, &malformed), 8u);
     EXPECT_TRUE(malformed);
     EXPECT_EQ(std::u16string(small), u"abc.");
+}
+
+// SkipName fails exactly where DecodeName does on the limits: pointer hops, wire length, loops.
+TEST(SkipName, FailsWhereDecodeNameFails) {
+    // A chain of `hops` pointers from offset 12, each to the next, ending at the name "z".
+    auto chain = [](size_t hops) {
+        Bytes m(12, 0);
+        for (size_t i = 0; i < hops; ++i) {
+            const size_t next = 12 + 2 * (i + 1);
+            m.insert(m.end(), {static_cast<uint8_t>(0xC0 | next >> 8), static_cast<uint8_t>(next)});
+        }
+        return Cat({m, {1, 'z', 0}});
+    };
+    // Labels of `lengths` at offset 12, then the root.
+    auto labels = [](std::initializer_list<int> lengths) {
+        Bytes m(12, 0);
+        for (int len : lengths) {
+            m.push_back(static_cast<uint8_t>(len));
+            m.insert(m.end(), static_cast<size_t>(len), 'q');
+        }
+        m.push_back(0);
+        return m;
+    };
+    Bytes loop63 = Cat({Bytes(12, 0), {63}});
+    loop63.insert(loop63.end(), 63, 'z');
+    loop63.insert(loop63.end(), {0xC0, 12});
+    const struct {
+        const char* what;
+        Bytes message;
+        bool malformed;
+    } cases[] = {
+        {"128 pointer hops", chain(kMaxPointerHops), false},
+        {"129 pointer hops", chain(kMaxPointerHops + 1), true},
+        {"255 wire bytes", labels({63, 63, 63, 61}), false},
+        {"256 wire bytes", labels({63, 63, 63, 62}), true},
+        {"label of 63 pointing at itself", loop63, true},
+        {"two names pointing at each other", Cat({Bytes(12, 0), {1, 'a', 0xC0, 16, 1, 'b', 0xC0, 12}}), true},
+        {"pointer loop without labels", Cat({Bytes(12, 0), {0xC0, 14, 0xC0, 12}}), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char16_t out[kNameChars];
+        bool malformed = false;
+        const size_t count = DecodeName(c.message.data(), c.message.size(), 12, out, kNameChars, &malformed);
+        EXPECT_EQ(malformed, c.malformed);
+        WireReader reader(c.message.data(), c.message.size());
+        const size_t skipped = SkipName(reader, 12);
+        EXPECT_EQ(reader.Failed(), c.malformed);
+        if (!c.malformed) {
+            EXPECT_EQ(skipped, count);
+        }
+    }
+
+    // Whether a length byte of 64..191 stands where the name is written (behind a pointer it does
+    // not count).
+    const Bytes odd = Cat({Bytes(12, 0), {0x40, 1, 'a', 0, 1, 'b', 0xC0, 12}});  // 12: odd byte, "a"; 16: b + pointer
+    for (const auto& [position, plain] : {std::pair<size_t, bool>{12, false}, {16, true}}) {
+        WireReader reader(odd.data(), odd.size());
+        bool plainLengths = !plain;
+        SkipName(reader, position, &plainLengths);
+        EXPECT_FALSE(reader.Failed());
+        EXPECT_EQ(plainLengths, plain) << position;
+    }
 }
 
 TEST(DecodeName, LongestLegalNameFits) {

@@ -11,6 +11,8 @@
 #include "present/response_report.h"
 #include "codec_test_support.h"
 #include "output/format.h"
+#include "wire/message.h"
+#include "wire/reply_match.h"
 
 namespace vexor {
 namespace {
@@ -289,6 +291,28 @@ TEST(ReportResponse, QuestionSectionOfAnyCount) {
                                             {LogData, 0, u"example.org<20>IN<05>A<10>5<10>192.0.2.8"}, kBlank});
 }
 
+// A lone question is read like any other name: here its name ends in a pointer back into its own
+// first label, whose bytes read from there as the name "x". The check that a reply answers our
+// query accepts it (the query asks for the same name written out), and its answer is shown.
+TEST(ReportResponse, QuestionNameEndingInAPointer) {
+    const Bytes name = {4, 'w', 1, 'x', 0, 1, 'x', 0};  // "w\001x\000.x" written out, as asked
+    const Bytes query = Cat({{0x12, 0x34}, {0x01, 0x00}, U16(1), U16(0), U16(0), U16(0), name, U16(1), U16(1)});
+    const Bytes reply = Cat({
+        {0x12, 0x34},                     // ID
+        {0x81, 0x80},                     // QR, RD; RA, RCODE 0
+        U16(1), U16(1), U16(0), U16(0),   // QD AN NS AR
+        {4, 'w', 1, 'x', 0},              // 12: the question's name: one label of four bytes, w 1 x 0
+        {0xC0, 14},                       // 17: and a pointer to 14, inside that label: 1 'x' 0 is "x"
+        U16(1), U16(1),                   // 19: A IN
+        {0xC0, 12}, U16(1), U16(1), U32(3600), U16(4), {192, 0, 2, 1},  // 23: answer, owned by the question's name
+    });
+    ASSERT_TRUE(ReplyAnswersQuery(query, reply));
+    ExpectReport(reply, HeaderRows(0, u"No Error", false, true, false, 1, 1, 0, 0) +
+                            std::vector<Row>{{LogData, 0, u"Answer Records: 1"}, kColumns,
+                                             {LogData, 0, u"w\\001x\\000.x<20>IN<05>A<10>3600<10>192.0.2.1"},
+                                             kBlank});
+}
+
 // A broken reply shows what could be read, then one error row, and stops.
 struct BrokenCase {
     const char* what;
@@ -461,6 +485,33 @@ TEST(ReportResponse, RealServerReplies) {
         }
     }
     EXPECT_GE(files, 9);
+}
+
+// A message read once is reported from; a caller's scratch kept from reply to reply gives each
+// reply's own report (no name written for one reply is shown for the next, whose names lie at the
+// same offsets), the same rows as a report with storage of its own.
+TEST(ReportResponse, FromAMessageWithScratchKeptAcrossReplies) {
+    auto reply = [](const char* label, uint8_t last) {
+        return Cat({kHeaderOneAnswer, Name(label), U16(1), U16(1), kPointerTo12, U16(1), U16(1), U32(1), U16(4),
+                    {192, 0, 2, last}});
+    };
+    const Bytes replies[] = {reply("one.example", 1), reply("two.example", 2),
+                             Cat({kHeaderOneAnswer, kQuestion, {0xC0, 29}}), reply("six.example", 6)};
+    Message message;
+    ReportScratch scratch;
+    for (const Bytes& r : replies) {
+        ParseMessage(r.data(), r.size(), message);
+        OutputLog kept;
+        ReportResponse(kept, message, scratch);
+        const std::vector<Row> expected = Report(r);
+        ExpectRows(kept, expected);
+    }
+    OutputLog log;
+    ParseMessage(replies[1].data(), replies[1].size(), message);
+    ReportResponse(log, message, scratch);
+    const std::vector<OutputRow> rows = log.Rows();
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(testing::Narrow(rows[13].text), "two.example<20>IN<05>A<10>1<10>192.0.2.2");
 }
 
 // A report reaches the log's listeners as one batch.

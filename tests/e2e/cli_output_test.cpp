@@ -3,6 +3,7 @@
 
 #include "cli/cli_options.h"
 #include "cli/row_printer.h"
+#include "wire/record_types.h"
 
 namespace vexor {
 namespace {
@@ -48,12 +49,28 @@ TEST(CliOptions, RecordTypes) {
         {"A", 1},   {"aaaa", 28}, {"Mx", 15},  {"TXT", 16},   {"text", 16}, {"NULL", 10}, {"wks", 11},
         {"any", 255}, {"WINS", 0xFF01}, {"257", 257}, {"0", 0}, {"65535", 65535},
         {"CAA", 257}, {"https", 65}, {"NSEC3PARAM", 51}, {"EUI48", 108}, {"TYPE65", 65}, {"type4660", 4660},
-        {"65536", -1}, {"TYPE65536", -1}, {"TYPE", -1}, {"TYPEx", -1}, {"NSAP-PTR", -1}, {"", -1}, {"1a", -1},
+        {"65536", -1}, {"TYPE65536", -1}, {"TYPE", -1}, {"TYPEx", -1}, {"NSAP-PTR", 23}, {"nsapptr", 23}, {"", -1}, {"1a", -1},
         {"-1", -1},
     };
     for (const auto& [text, want] : cases) {
         const auto got = ParseRecordType(text);
         EXPECT_EQ(got ? static_cast<int>(*got) : -1, want) << text;
+    }
+}
+
+// Every type of the table is taken by each of its spellings, in any case.
+TEST(CliOptions, EveryTableSpellingParsesBack) {
+    for (const RecordType& t : RecordTypes()) {
+        std::string mnemonic;
+        for (char16_t c : t.mnemonic) mnemonic.push_back(static_cast<char>(c));
+        for (std::string name : {mnemonic, std::string(t.zoneName)}) {
+            if (name.empty()) continue;
+            EXPECT_EQ(ParseRecordType(name), t.code) << name;
+            for (char& c : name)
+                if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            EXPECT_EQ(ParseRecordType(name), t.code) << name;
+        }
+        EXPECT_EQ(ParseRecordType("TYPE" + std::to_string(t.code)), t.code);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/json_report.h"
+#include "present/message_json.h"
 #include "present/record_data.h"
 #include "text/text_encoding.h"
 
@@ -84,10 +84,18 @@ TEST(JsonReport, ShortReplies) {
     const size_t secondRecord = two.size();
     AddText(two, {5, 'c', 'u', 't'});  // claims 5 bytes, 3 are there: the RDATA runs past the end
     two.resize(two.size() - 2);
+    // A record whose data holds a name pointing past the received bytes ends the document there.
+    Bytes dataPointsAway = Header(2);
+    AddText(dataPointsAway, {2, 'o', 'k'});
+    const size_t cnameRecord = dataPointsAway.size();
+    const Bytes cname = {0xC0, 0x0C, 0x00, 0x05, 0x00, 0x01, 0x00, 0x00, 0x00, 0x3C,  // CNAME IN, TTL 60
+                         0x00, 0x02, 0xC3, 0xFF};                                      // a pointer to 1023
+    dataPointsAway.insert(dataPointsAway.end(), cname.begin(), cname.end());
     const Case cases[] = {
         {"header cut", {0x12, 0x34, 0x81}, 0, 0},
         {"question cut", questionCut, 0, 12},
         {"second record cut", two, 1, secondRecord},
+        {"name in record data pointing past the end", dataPointsAway, 1, cnameRecord},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -24,6 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (chars >= capacity) std::abort();
     // A complete name read without failure lies within the message.
     if (!reader.Failed() && position + count > length) std::abort();
+    // Checked without its text, the name fails where it did, and takes as many bytes.
+    vexor::WireReader checker(message, length);
+    const size_t skipped = vexor::SkipName(checker, position);
+    if (checker.Failed() != reader.Failed() && capacity >= vexor::kNameChars) std::abort();
+    if (!checker.Failed() && !reader.Failed() && skipped != count) std::abort();
 
     vexor::WireReader strings(message, length);
     const size_t used = vexor::DecodeCharString(strings, position, out.get(), capacity);

@@ -1,11 +1,14 @@
-// libFuzzer target: any bytes as a received reply, reported into a fresh log.
+// libFuzzer target: any bytes as a received reply, read into a message (kept from input to input,
+// with the report's scratch, as a program reporting many replies keeps them), then reported from
+// it into a fresh log.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "present/response_report.h"
 #include "output/output_log.h"
+#include "present/response_report.h"
+#include "wire/message.h"
 
 namespace {
 
@@ -45,9 +48,43 @@ bool OwnTags(std::u16string_view text) {
 
 }  // namespace
 
+// Every view of the message lies within the received bytes, in order, and the counts hold.
+void CheckMessage(const vexor::Message& m, size_t size) {
+    if (m.Size() != size) std::abort();
+    if (!m.HasHeader()) {
+        if (size >= vexor::kMessageHeaderSize || m.Complete() || !m.Records().empty()) std::abort();
+        return;
+    }
+    const auto& counts = m.Header().counts;
+    if (m.Questions().size() > counts[0]) std::abort();
+    size_t end = vexor::kMessageHeaderSize;
+    for (const vexor::Question& q : m.Questions()) {
+        if (q.name < end || q.name >= size) std::abort();
+        end = q.name + 5u;
+    }
+    size_t read = 0;
+    for (int s = 0; s < 3; ++s) {
+        const auto section = static_cast<vexor::MessageSection>(s);
+        for (const vexor::ResourceRecord& r : m.Records(section)) {
+            if (r.section != section || r.owner < end || r.End() > size || r.rdata < r.owner + 11u) std::abort();
+            end = r.End();
+        }
+        if (m.Records(section).size() > counts[s + 1]) std::abort();
+        read += m.Records(section).size();
+    }
+    if (read != m.Records().size()) std::abort();
+    if (m.Complete() != (m.Questions().size() == counts[0] && read == size_t{counts[1]} + counts[2] + counts[3]))
+        std::abort();
+    if (!m.Complete() && (m.MalformedAt() < end || m.MalformedAt() > size)) std::abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static vexor::Message message;
+    static vexor::ReportScratch scratch;
+    vexor::ParseMessage(data, size, message);
+    CheckMessage(message, size);
     vexor::OutputLog log;
-    vexor::ReportResponse(log, data, size);
+    vexor::ReportResponse(log, message, scratch);
     // A report ends at its first error row; no row holds a line feed or another control
     // character (but the leading TAB of an indented row), and no cell tag comes from the reply.
     int errors = 0;

@@ -3,6 +3,8 @@
 #include <span>
 #include <string>
 
+#include "wire/message.h"
+
 namespace vexor {
 
 // Where a reply came from and how, for its JSON document.
@@ -17,7 +19,10 @@ struct ReplySource {
 // fields, the question and the three sections (each record with its fields, RDATAHEX and the
 // report's data text as "rdata" + type name), the whole message in hex, then the source.
 // A reply that cannot be read to its end keeps what could be read and says at which byte
-// ("malformedAt"). Every byte of received text comes out as valid, escaped JSON text.
+// ("malformedAt"): where the message stopped, or where a record begins whose data holds a read
+// beyond the received bytes. Every byte of received text comes out as valid, escaped JSON text.
+std::string ReplyAsJson(const Message& message, const ReplySource& source);
+// The same for the received bytes, read into a message of its own.
 std::string ReplyAsJson(std::span<const uint8_t> message, const ReplySource& source);
 
 }  // namespace vexor
