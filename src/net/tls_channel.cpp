@@ -71,7 +71,9 @@ bool TlsChannel::Start(const Socket& socket, gnutls_certificate_credentials_t cr
     lastSystemError_ = 0;
     peerClosed_ = false;
     established_ = false;
-    int rc = gnutls_init(&session_, GNUTLS_CLIENT | GNUTLS_NONBLOCK | GNUTLS_NO_SIGNAL);
+    // No session tickets asked for: a session is never resumed (a query's messages share one
+    // connection).
+    int rc = gnutls_init(&session_, GNUTLS_CLIENT | GNUTLS_NONBLOCK | GNUTLS_NO_SIGNAL | GNUTLS_NO_TICKETS);
     if (rc < 0) {
         session_ = nullptr;
         error = gnutls_strerror(rc);
