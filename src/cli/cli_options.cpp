@@ -161,12 +161,12 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                 break;
             }
             if (key == "-s" || key == "--server") {
-                ServerSpecParse server = ParseServerSpec(*v);
-                if (!server.spec) {
+                ServerFormParse server = ParseServerForm(*v);
+                if (!server.form) {
                     result.error = "bad server " + Quoted(*v) + " (" + server.error + ")";
                     break;
                 }
-                o.servers.push_back(std::move(*server.spec));
+                o.servers.push_back(std::move(*server.form));
             } else if (key == "--tls-name") {
                 std::string problem;
                 std::optional<std::string> name = ParseTlsName(*v, problem);
@@ -237,7 +237,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else result.error = "unknown option " + Quoted(arg);
     }
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
-    for (ServerSpec& server : o.servers) {
+    for (ServerForm& server : o.servers) {
         if (server.Encrypted()) continue;  // their URL says their port
         server.port = o.port;
         SetSocketPort(*server.address, o.port);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "query/query_command.h"
-#include "servers/server_spec.h"
+#include "servers/server_form.h"
 
 namespace vexor {
 
@@ -18,7 +18,7 @@ struct CliOptions {
     std::string name;                 // as given (UTF-8), or the PTR name built for -x
     std::vector<uint16_t> types;      // in the given order; A (or PTR for a reverse lookup) when none
     // In the given order; a plain one's address has the port of -p. Empty: the system's servers.
-    std::vector<ServerSpec> servers;
+    std::vector<ServerForm> servers;
     int timeoutSeconds = 2;
     bool recursion = true;
     ReverseLookup reverse = ReverseLookup::No;

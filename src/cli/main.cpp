@@ -156,11 +156,11 @@ int Run(int argc, char** argv) {
     request.dnssecOk = options.dnssecOk;
     request.tlsName = options.tlsName;
     request.caFile = options.caFile;
-    for (const ServerSpec& spec : options.servers) {
+    for (const ServerForm& form : options.servers) {
         QueryServerRow row;
         row.ticked = true;
-        if (spec.Encrypted()) row.spec = spec;
-        else row.address = *spec.address;
+        if (form.Encrypted()) row.form = form;
+        else row.address = *form.address;
         request.servers.push_back(row);
     }
     if (options.servers.empty()) {

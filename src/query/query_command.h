@@ -14,7 +14,7 @@
 #include "wire/message.h"
 #include "output/output_log.h"
 #include "query/exchange_result.h"
-#include "servers/server_spec.h"
+#include "servers/server_form.h"
 
 namespace vexor {
 
@@ -28,7 +28,7 @@ struct QueryServerRow {
     // Plain (the default): `address` is asked over UDP (and TCP). A tls:// or https:// server is
     // asked as this says, at its address or, for a host name, at the first address the system's
     // resolver gives (looked up on the command's thread); `address` is not used.
-    ServerSpec spec;
+    ServerForm form;
 };
 
 struct QueryRequest {

@@ -136,16 +136,16 @@ Asked AskServer(Round& q, const QueryRequest& request, const SocketAddress& serv
 // A host name is looked up first, here on the command's thread; a name without an address gets
 // its error row for each message.
 Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
-    const ServerSpec& spec = request.servers[index].spec;
-    const TransportKind kind = spec.scheme == ServerScheme::Tls ? TransportKind::Tls : TransportKind::Https;
+    const ServerForm& form = request.servers[index].form;
+    const TransportKind kind = form.scheme == ServerScheme::Tls ? TransportKind::Tls : TransportKind::Https;
     EncryptedServer& e = q.servers.encrypted[index];
     const Deadline deadline = ServerDeadline(q);
     if (!e.lookedUp) {
         e.lookedUp = true;
-        if (spec.address) {
-            e.addresses.push_back(*spec.address);
+        if (form.address) {
+            e.addresses.push_back(*form.address);
         } else {
-            HostLookup found = LookUpHost(spec.host, spec.port);
+            HostLookup found = LookUpHost(form.host, form.port);
             e.addresses = std::move(found.addresses);
             e.lookupProblem = std::move(found.problem);
         }
@@ -154,25 +154,25 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
         ExchangeResult& r = q.exchanges.emplace_back();
         r.transport = kind;
         r.failure = ExchangeFailure::LookupFailed;
-        r.subject = spec.host;
+        r.subject = form.host;
         r.errorText = e.lookupProblem;
         WriteFailureRow(q.log, r);
         return {};
     }
     if (!e.transport) {
         if (!q.servers.trust) q.servers.trust = std::make_shared<TlsTrust>(request.caFile);
-        TlsPeer peer{request.tlsName.empty() ? spec.host : request.tlsName, q.servers.trust};
+        TlsPeer peer{request.tlsName.empty() ? form.host : request.tlsName, q.servers.trust};
         if (kind == TransportKind::Tls) {
             e.transport = std::make_unique<TlsTransport>(e.addresses, std::move(peer));
         } else {
-            std::string authority = UrlHostText(spec);
-            if (spec.port != kHttpsPort) {
+            std::string authority = UrlHostText(form);
+            if (form.port != kHttpsPort) {
                 authority += ':';
-                authority += std::to_string(spec.port);
+                authority += std::to_string(form.port);
             }
-            e.transport = std::make_unique<HttpsTransport>(e.addresses, std::move(peer), std::move(authority), spec.path);
+            e.transport = std::make_unique<HttpsTransport>(e.addresses, std::move(peer), std::move(authority), form.path);
         }
-        e.shownAs = ServerSpecUrl(spec);
+        e.shownAs = ServerFormUrl(form);
     }
     return RunExchange(q, *e.transport, q.padded, &e.shownAs, deadline);
 }
@@ -193,7 +193,7 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
             break;
         }
 
-        const Asked r = row.spec.Encrypted() ? AskEncryptedServer(q, request, index) : AskServer(q, request, row.address);
+        const Asked r = row.form.Encrypted() ? AskEncryptedServer(q, request, index) : AskServer(q, request, row.address);
         if (r.answered) result.answered = true;
         if (r.answered || r.stopQuery) {
             result.stopQuery = r.stopQuery;
@@ -220,7 +220,7 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
 
     // An encrypted server's messages always carry an OPT record with the Padding option.
     const bool anyEncrypted = std::any_of(request.servers.begin(), request.servers.end(), [](const QueryServerRow& row) {
-        return row.ticked && row.hasEntry && row.spec.Encrypted();
+        return row.ticked && row.hasEntry && row.form.Encrypted();
     });
     QueryServers servers;
     servers.encrypted.resize(request.servers.size());

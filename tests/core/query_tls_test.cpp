@@ -23,13 +23,13 @@ using testing::TestAuthorities;
 using testing::TlsBehaviour;
 using testing::TlsTestServer;
 
-ServerSpec TlsServer(const std::string& text) {
-    ServerSpecParse p = ParseServerSpec(text);
-    EXPECT_TRUE(p.spec.has_value()) << text << ": " << p.error;
-    return p.spec.value_or(ServerSpec{});
+ServerForm TlsServer(const std::string& text) {
+    ServerFormParse p = ParseServerForm(text);
+    EXPECT_TRUE(p.form.has_value()) << text << ": " << p.error;
+    return p.form.value_or(ServerForm{});
 }
 
-QueryRequest TlsRequest(const ServerSpec& spec, std::string caFile, std::vector<uint16_t> types = {1}) {
+QueryRequest TlsRequest(const ServerForm& form, std::string caFile, std::vector<uint16_t> types = {1}) {
     QueryRequest r;
     r.name = u"www.vexor.test";
     r.typeRowCount = 40;
@@ -38,7 +38,7 @@ QueryRequest TlsRequest(const ServerSpec& spec, std::string caFile, std::vector<
     r.caFile = std::move(caFile);
     QueryServerRow row;
     row.ticked = true;
-    row.spec = spec;
+    row.form = form;
     r.servers.push_back(row);
     return r;
 }

@@ -16,7 +16,7 @@
 
 #include "cli_run.h"
 #include "e2e_support.h"
-#include "servers/server_spec.h"
+#include "servers/server_form.h"
 
 namespace vexor::e2e {
 namespace {
@@ -30,7 +30,7 @@ const char kHttps[] = "https://127.0.0.17/dns-query";
 QueryServerRow EncryptedServer(const char* text) {
     QueryServerRow row;
     row.ticked = true;
-    row.spec = ParseServerSpec(text).spec.value_or(ServerSpec{});
+    row.form = ParseServerForm(text).form.value_or(ServerForm{});
     return row;
 }
 
@@ -72,7 +72,7 @@ TEST(EncryptedE2E, SameAnswerAsOverUdp) {
             EXPECT_TRUE(o.answered);
             const std::vector<std::string> rows = Texts(log);
             ASSERT_GE(rows.size(), 2u);
-            EXPECT_EQ(rows[1], "Sending query to " + ServerSpecUrl(*ParseServerSpec(server).spec) + " (128 bytes)...");
+            EXPECT_EQ(rows[1], "Sending query to " + ServerFormUrl(*ParseServerForm(server).form) + " (128 bytes)...");
             EXPECT_EQ(AnswerRows(rows), expected);
         }
     }

@@ -1,4 +1,4 @@
-#include "servers/server_spec.h"
+#include "servers/server_form.h"
 
 #include <sys/socket.h>
 
@@ -25,8 +25,8 @@ std::string Lowered(std::string_view s) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHex(char c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
 
-ServerSpecParse Refused(std::string reason) {
-    ServerSpecParse p;
+ServerFormParse Refused(std::string reason) {
+    ServerFormParse p;
     p.error = std::move(reason);
     return p;
 }
@@ -109,13 +109,13 @@ bool ValidPath(std::string_view path) {
     return true;
 }
 
-ServerSpecParse ParsePlain(std::string_view text, PlainAddressRules rules) {
+ServerFormParse ParsePlain(std::string_view text, PlainAddressRules rules) {
     std::optional<SocketAddress> address;
     if (rules == PlainAddressRules::Classic) address = ParseListServerAddress(Utf8ToUtf16(text));
     else address = ParseServerAddress(text, kPlainDnsPort);
     if (!address) return Refused("an IPv4 or IPv6 address, tls://HOST[:PORT] or https://HOST[:PORT]/PATH is needed");
-    ServerSpecParse p;
-    ServerSpec& s = p.spec.emplace();
+    ServerFormParse p;
+    ServerForm& s = p.form.emplace();
     s.scheme = ServerScheme::Plain;
     s.host = ServerAddressText(*address);
     s.address = address;
@@ -125,11 +125,11 @@ ServerSpecParse ParsePlain(std::string_view text, PlainAddressRules rules) {
 
 }  // namespace
 
-ServerSpecParse ParseServerSpec(std::string_view text, PlainAddressRules rules) {
+ServerFormParse ParseServerForm(std::string_view text, PlainAddressRules rules) {
     const size_t mark = text.find(kSchemeMark);
     if (mark == std::string_view::npos) return ParsePlain(text, rules);
 
-    ServerSpec s;
+    ServerForm s;
     const std::string scheme = Lowered(text.substr(0, mark));
     if (scheme == "tls") s.scheme = ServerScheme::Tls;
     else if (scheme == "https") s.scheme = ServerScheme::Https;
@@ -213,8 +213,8 @@ ServerSpecParse ParseServerSpec(std::string_view text, PlainAddressRules rules) 
         if (!ValidPath(s.path)) return Refused("the path may hold only printable ASCII without spaces, quotes or a #");
     }
 
-    ServerSpecParse p;
-    p.spec = std::move(s);
+    ServerFormParse p;
+    p.form = std::move(s);
     return p;
 }
 
@@ -223,13 +223,13 @@ std::optional<std::string> ParseTlsName(std::string_view text, std::string& erro
     return HostName(text, error);
 }
 
-ServerSpecParse ParseServerSpec(std::u16string_view text, PlainAddressRules rules) {
-    return ParseServerSpec(Utf16ToUtf8(text), rules);
+ServerFormParse ParseServerForm(std::u16string_view text, PlainAddressRules rules) {
+    return ParseServerForm(Utf16ToUtf8(text), rules);
 }
 
-std::string UrlHostText(const ServerSpec& spec) {
-    if (!spec.address || spec.address->Family() != AF_INET6) return spec.host;
-    std::string text = spec.host;
+std::string UrlHostText(const ServerForm& form) {
+    if (!form.address || form.address->Family() != AF_INET6) return form.host;
+    std::string text = form.host;
     const size_t zone = text.find('%');
     if (zone != std::string::npos) text.insert(zone + 1, "25");
     return "[" + text + "]";
@@ -237,27 +237,27 @@ std::string UrlHostText(const ServerSpec& spec) {
 
 namespace {
 
-std::string Url(const ServerSpec& spec, bool alwaysPort) {
-    std::string text = spec.scheme == ServerScheme::Tls ? "tls://" : "https://";
-    text += UrlHostText(spec);
-    if (alwaysPort || spec.port != DefaultPort(spec.scheme)) {
+std::string Url(const ServerForm& form, bool alwaysPort) {
+    std::string text = form.scheme == ServerScheme::Tls ? "tls://" : "https://";
+    text += UrlHostText(form);
+    if (alwaysPort || form.port != DefaultPort(form.scheme)) {
         text += ':';
-        text += std::to_string(spec.port);
+        text += std::to_string(form.port);
     }
-    text += spec.path;
+    text += form.path;
     return text;
 }
 
 }  // namespace
 
-std::string FormatServerSpec(const ServerSpec& spec) {
-    if (spec.scheme == ServerScheme::Plain) return spec.host;
-    return Url(spec, false);
+std::string FormatServerForm(const ServerForm& form) {
+    if (form.scheme == ServerScheme::Plain) return form.host;
+    return Url(form, false);
 }
 
-std::string ServerSpecUrl(const ServerSpec& spec) {
-    if (spec.scheme == ServerScheme::Plain) return spec.host;
-    return Url(spec, true);
+std::string ServerFormUrl(const ServerForm& form) {
+    if (form.scheme == ServerScheme::Plain) return form.host;
+    return Url(form, true);
 }
 
 }  // namespace vexor

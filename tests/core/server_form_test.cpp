@@ -2,7 +2,7 @@
 // back the way a list or a profile keeps them.
 #include <gtest/gtest.h>
 
-#include "servers/server_spec.h"
+#include "servers/server_form.h"
 
 namespace vexor {
 namespace {
@@ -14,11 +14,11 @@ struct Good {
     uint16_t port;
     const char* path;
     bool hostName;      // looked up when asked
-    const char* kept;   // FormatServerSpec
-    const char* shown;  // ServerSpecUrl: the rows' form
+    const char* kept;   // FormatServerForm
+    const char* shown;  // ServerFormUrl: the rows' form
 };
 
-TEST(ServerSpec, FormsReadAndWrittenBack) {
+TEST(ServerForm, FormsReadAndWrittenBack) {
     const Good cases[] = {
         {"192.0.2.53", ServerScheme::Plain, "192.0.2.53", 53, "", false, "192.0.2.53", "192.0.2.53"},
         {"2001:DB8:0::53", ServerScheme::Plain, "2001:db8::53", 53, "", false, "2001:db8::53", "2001:db8::53"},
@@ -52,9 +52,9 @@ TEST(ServerSpec, FormsReadAndWrittenBack) {
     };
     for (const Good& c : cases) {
         SCOPED_TRACE(c.typed);
-        const ServerSpecParse p = ParseServerSpec(c.typed);
-        ASSERT_TRUE(p.spec.has_value()) << p.error;
-        const ServerSpec& s = *p.spec;
+        const ServerFormParse p = ParseServerForm(c.typed);
+        ASSERT_TRUE(p.form.has_value()) << p.error;
+        const ServerForm& s = *p.form;
         EXPECT_EQ(s.scheme, c.scheme);
         EXPECT_EQ(s.Encrypted(), c.scheme != ServerScheme::Plain);
         EXPECT_EQ(s.host, c.host);
@@ -64,24 +64,24 @@ TEST(ServerSpec, FormsReadAndWrittenBack) {
         if (s.address) {
             EXPECT_EQ(SocketPort(*s.address), c.port);
         }
-        EXPECT_EQ(FormatServerSpec(s), c.kept);
-        EXPECT_EQ(ServerSpecUrl(s), c.shown);
+        EXPECT_EQ(FormatServerForm(s), c.kept);
+        EXPECT_EQ(ServerFormUrl(s), c.shown);
 
         // What a list keeps reads back to the same server.
-        const ServerSpecParse again = ParseServerSpec(FormatServerSpec(s));
-        ASSERT_TRUE(again.spec.has_value()) << again.error;
-        EXPECT_EQ(again.spec->scheme, s.scheme);
-        EXPECT_EQ(again.spec->host, s.host);
-        EXPECT_EQ(again.spec->port, s.port);
-        EXPECT_EQ(again.spec->path, s.path);
-        EXPECT_EQ(again.spec->address.has_value(), s.address.has_value());
+        const ServerFormParse again = ParseServerForm(FormatServerForm(s));
+        ASSERT_TRUE(again.form.has_value()) << again.error;
+        EXPECT_EQ(again.form->scheme, s.scheme);
+        EXPECT_EQ(again.form->host, s.host);
+        EXPECT_EQ(again.form->port, s.port);
+        EXPECT_EQ(again.form->path, s.path);
+        EXPECT_EQ(again.form->address.has_value(), s.address.has_value());
         if (s.address) {
-            EXPECT_TRUE(SameSocketAddress(*again.spec->address, *s.address));
+            EXPECT_TRUE(SameSocketAddress(*again.form->address, *s.address));
         }
     }
 }
 
-TEST(ServerSpec, RefusedWithTheReason) {
+TEST(ServerForm, RefusedWithTheReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"dns.example", "an IPv4 or IPv6 address, tls://HOST[:PORT] or https://HOST[:PORT]/PATH is needed"},
         {"192.0.2.1:53", "an IPv4 or IPv6 address, tls://HOST[:PORT] or https://HOST[:PORT]/PATH is needed"},
@@ -119,33 +119,33 @@ TEST(ServerSpec, RefusedWithTheReason) {
     };
     for (const auto& [typed, reason] : cases) {
         SCOPED_TRACE(typed);
-        const ServerSpecParse p = ParseServerSpec(typed);
-        EXPECT_FALSE(p.spec.has_value());
+        const ServerFormParse p = ParseServerForm(typed);
+        EXPECT_FALSE(p.form.has_value());
         EXPECT_EQ(p.error, reason);
     }
     // Length limits of a host name: 63 per label, 253 in all.
     const std::string label63(63, 'a');
-    EXPECT_TRUE(ParseServerSpec("tls://" + label63 + ".example").spec.has_value());
-    EXPECT_EQ(ParseServerSpec("tls://" + label63 + "a.example").error,
+    EXPECT_TRUE(ParseServerForm("tls://" + label63 + ".example").form.has_value());
+    EXPECT_EQ(ParseServerForm("tls://" + label63 + "a.example").error,
               "a label of the host name is longer than 63 characters");
     std::string longest;
     while (longest.size() < 253) longest += longest.empty() ? "a" : ".a";
-    EXPECT_TRUE(ParseServerSpec("tls://" + longest).spec.has_value());
-    EXPECT_EQ(ParseServerSpec("tls://" + longest + "a").error, "the host name must be 1 to 253 characters");
+    EXPECT_TRUE(ParseServerForm("tls://" + longest).form.has_value());
+    EXPECT_EQ(ParseServerForm("tls://" + longest + "a").error, "the host name must be 1 to 253 characters");
 }
 
-TEST(ServerSpec, PlainAddressRulesOfTheList) {
+TEST(ServerForm, PlainAddressRulesOfTheList) {
     // The list reads "010.0.0.1" as the classic conversion does (octal); vexor-query refuses it.
-    const ServerSpecParse classic = ParseServerSpec(u"010.0.0.1", PlainAddressRules::Classic);
-    ASSERT_TRUE(classic.spec.has_value());
-    EXPECT_EQ(classic.spec->host, "8.0.0.1");
-    EXPECT_FALSE(ParseServerSpec("010.0.0.1", PlainAddressRules::Numeric).spec.has_value());
-    EXPECT_FALSE(ParseServerSpec(u"08.8.8.8", PlainAddressRules::Classic).spec.has_value());
+    const ServerFormParse classic = ParseServerForm(u"010.0.0.1", PlainAddressRules::Classic);
+    ASSERT_TRUE(classic.form.has_value());
+    EXPECT_EQ(classic.form->host, "8.0.0.1");
+    EXPECT_FALSE(ParseServerForm("010.0.0.1", PlainAddressRules::Numeric).form.has_value());
+    EXPECT_FALSE(ParseServerForm(u"08.8.8.8", PlainAddressRules::Classic).form.has_value());
     // The URL forms read the same under both.
-    EXPECT_EQ(ParseServerSpec(u"tls://[2001:db8::53]", PlainAddressRules::Classic).spec->host, "2001:db8::53");
+    EXPECT_EQ(ParseServerForm(u"tls://[2001:db8::53]", PlainAddressRules::Classic).form->host, "2001:db8::53");
 }
 
-TEST(ServerSpec, TlsNames) {
+TEST(ServerForm, TlsNames) {
     const std::pair<const char*, const char*> good[] = {
         {"Dns.Vexor.Test.", "dns.vexor.test"},
         {"127.0.0.17", "127.0.0.17"},
