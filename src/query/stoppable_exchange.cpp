@@ -1,5 +1,6 @@
 #include "query/stoppable_exchange.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "net/stop_signal.h"
@@ -22,6 +23,9 @@ WaitEnd WaitForExchange(QueryControl& control, Deadline deadline, const std::fun
             lock.lock();
             continue;
         }
+        // Checked here too, not only by the wait: the rows written for `opened` take time, and an
+        // exchange that ended after its deadline meanwhile still timed out (a time-out of 0 always does).
+        if (!timedOut && std::chrono::steady_clock::now() >= deadline) timedOut = true;
         if (timedOut) return WaitEnd::TimedOut;
         if (control.abortRequested) return WaitEnd::Aborted;
         if (control.workerDone) return WaitEnd::Done;
