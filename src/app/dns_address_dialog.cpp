@@ -25,6 +25,10 @@ CDnsAddressDialog::CDnsAddressDialog(QWidget* parent) : QDialog(parent) {
     edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("id1012"));
     edit->setGeometry(MapDialogRect(u, 7, 18, 191, 14));
+    edit->setPlaceholderText(QStringLiteral("192.0.2.53, tls://dns.example or https://dns.example/dns-query"));
+    edit->setToolTip(QStringLiteral("An IPv4 or IPv6 address (asked over UDP, then TCP),\n"
+                                    "tls://HOST[:PORT] for DNS over TLS (port 853),\n"
+                                    "https://HOST[:PORT]/PATH for DNS over HTTPS (port 443, path /dns-query)"));
 
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("id1"));
@@ -48,13 +52,20 @@ void CDnsAddressDialog::OnEditChanged() { okButton->setEnabled(!edit->text().isE
 
 void CDnsAddressDialog::accept() {
     const std::u16string text = edit->text().toStdU16String();
-    const std::optional<SocketAddress> parsed = ParseListServerAddress(text);
-    if (!parsed) {
-        QMessageBox::warning(this, ApplicationTitle(), QStringLiteral("Invalid IP address"));
+    const ServerFormParse parsed = ParseServerForm(text, PlainAddressRules::Classic);
+    if (!parsed.form) {
+        // A URL that is not right says why; anything else is taken as an address that is not one.
+        const bool url = text.find(u"://") != std::u16string::npos;
+        const QString message = url ? QStringLiteral("Invalid server address: %1").arg(QString::fromStdString(parsed.error))
+                                    : QStringLiteral("Invalid IP address");
+        QMessageBox box(QMessageBox::Warning, ApplicationTitle(), message, QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);  // the typed text is never mark-up
+        box.exec();
         edit->setFocus();
         return;
     }
-    address = *parsed;
+    server = *parsed.form;
+    address = server.address.value_or(SocketAddress());
     QDialog::accept();
 }
 

@@ -2,19 +2,23 @@
 #include <QDialog>
 
 #include "net/socket_address.h"
+#include "servers/server_form.h"
 
 class QLineEdit;
 class QPushButton;
 
 namespace vexor::app {
 
-// "Add TCP/IP DNS Server": asks for one address, dotted IPv4 or IPv6 (with an optional "%zone").
-// On OK `address` holds the server (port 53); after Cancel or Escape it is not to be read.
+// "Add TCP/IP DNS Server": asks for one server: an address, dotted IPv4 or IPv6 (with an optional
+// "%zone"), or an encrypted server as tls://HOST[:PORT] or https://HOST[:PORT]/PATH. On OK
+// `server` holds it and, for a plain server, `address` its address (port 53); after Cancel or
+// Escape neither is to be read.
 class CDnsAddressDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CDnsAddressDialog(QWidget* parent = nullptr);
 
+    ServerForm server;
     SocketAddress address;
 
     QLineEdit* edit = nullptr;

@@ -273,7 +273,10 @@ QueryRequest CMainDialog::BuildRequest() const {
         QueryServerRow server;
         server.ticked = row.checked;
         server.hasEntry = row.entry != nullptr;
-        if (row.entry) server.address = row.entry->address;
+        if (row.entry) {
+            server.address = row.entry->address;
+            server.form = row.entry->form;
+        }
         request.servers.push_back(server);
     }
     request.recursion = recursionCheck_->isChecked();

@@ -44,7 +44,7 @@ void CMainDialogImpl::LoadServers() {
     LoadServers(ReadCustomServers(IniProfile(dialog_.Options().profilePath)));
 }
 
-void CMainDialogImpl::LoadServers(const std::vector<SocketAddress>& customServers) {
+void CMainDialogImpl::LoadServers(const std::vector<ServerForm>& customServers) {
     const MainDialogOptions& options = dialog_.Options();
     serverModel_->Load(ReadAdapterServerAddresses(options.resolvConf, options.stubResolvConf), customServers);
     controls_.list->FitColumns();
@@ -104,7 +104,7 @@ bool CMainDialogImpl::MoveServerDown() {
 void CMainDialogImpl::OnAddServer() {
     CDnsAddressDialog ask(&dialog_);
     if (ask.exec() != QDialog::Accepted) return;
-    const int row = serverModel_->Add(ask.address, 0, true);
+    const int row = serverModel_->Add(ask.server, 0, true);
     controls_.list->SelectRow(row);
     controls_.list->FitColumns();
 }

@@ -36,7 +36,7 @@ public:
     // The system's servers, then the profile's custom servers, every row ticked.
     void LoadServers();
     // The same with these custom servers instead of the profile's.
-    void LoadServers(const std::vector<SocketAddress>& customServers);
+    void LoadServers(const std::vector<ServerForm>& customServers);
     // The custom servers to the profile; false when the profile could not be written. The
     // first failure of a session is told in a warning box.
     bool SaveServers();

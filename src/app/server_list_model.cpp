@@ -42,7 +42,7 @@ Qt::ItemFlags CServerListModel::flags(const QModelIndex& index) const {
 }
 
 void CServerListModel::Load(const std::vector<SocketAddress>& adapterServers,
-                            const std::vector<SocketAddress>& customServers) {
+                            const std::vector<ServerForm>& customServers) {
     changing_ = true;
     beginResetModel();
     servers_.LoadServers(adapterServers, customServers);
@@ -51,9 +51,13 @@ void CServerListModel::Load(const std::vector<SocketAddress>& adapterServers,
 }
 
 int CServerListModel::Add(const SocketAddress& address, int32_t fromAdapter, bool checked) {
+    return Add(PlainServerForm(address), fromAdapter, checked);
+}
+
+int CServerListModel::Add(const ServerForm& form, int32_t fromAdapter, bool checked) {
     const int row = servers_.Count();
     beginInsertRows(QModelIndex(), row, row);
-    servers_.AddServer(address, fromAdapter);
+    servers_.AddServer(form, fromAdapter);
     servers_.SetChecked(row, checked);
     endInsertRows();
     return row;

@@ -30,8 +30,9 @@ public:
     // True while the model changes the core list: the view's selection is not the core's then.
     bool Changing() const { return changing_; }
 
-    void Load(const std::vector<SocketAddress>& adapterServers, const std::vector<SocketAddress>& customServers);
+    void Load(const std::vector<SocketAddress>& adapterServers, const std::vector<ServerForm>& customServers);
     int Add(const SocketAddress& address, int32_t fromAdapter, bool checked);
+    int Add(const ServerForm& form, int32_t fromAdapter, bool checked);
     bool DeleteSelected();
     bool MoveUp();
     bool MoveDown();

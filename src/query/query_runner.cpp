@@ -13,6 +13,7 @@
 #include "query/https_transport.h"
 #include "query/query_name.h"
 #include "query/stoppable_exchange.h"
+#include "query/stoppable_lookup.h"
 #include "query/tcp_transport.h"
 #include "query/tls_transport.h"
 #include "query/udp_transport.h"
@@ -141,14 +142,25 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
     EncryptedServer& e = q.servers.encrypted[index];
     const Deadline deadline = ServerDeadline(q);
     if (!e.lookedUp) {
-        e.lookedUp = true;
         if (form.address) {
             e.addresses.push_back(*form.address);
         } else {
-            HostLookup found = LookUpHost(form.host, form.port);
-            e.addresses = std::move(found.addresses);
-            e.lookupProblem = std::move(found.problem);
+            // Within the server's time-out, and an abort ends it at once.
+            q.hooks.WorkerBusy(true);
+            WaitedLookup waited = RunStoppableLookup(LookUpHost, form.host, form.port, q.control, deadline);
+            q.hooks.WorkerBusy(false);
+            switch (waited.end) {
+                case WaitEnd::Done: break;
+                case WaitEnd::TimedOut: q.log.AddOutput(LogError, u"DNS request timed-out"); return {};
+                case WaitEnd::Aborted: q.log.AddOutput(LogError, u"Operation aborted"); return {false, false, true};
+                case WaitEnd::NoThread:
+                    q.log.AddOutput(LogError, u"Failed to create the query thread");
+                    return {false, false, true};
+            }
+            e.addresses = std::move(waited.found.addresses);
+            e.lookupProblem = std::move(waited.found.problem);
         }
+        e.lookedUp = true;
     }
     if (e.addresses.empty()) {
         ExchangeResult& r = q.exchanges.emplace_back();

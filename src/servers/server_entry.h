@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "net/socket_address.h"
+#include "servers/server_form.h"
 
 namespace vexor {
 
@@ -13,10 +14,16 @@ namespace vexor {
 // the resolver then writes nothing.
 class ServerEntry {
 public:
-    ServerEntry(const SocketAddress& address, int32_t fromAdapter) : fromAdapter(fromAdapter), address(address) {}
+    // A plain server (UDP, with the retry over TCP) at this address.
+    ServerEntry(const SocketAddress& address, int32_t fromAdapter)
+        : fromAdapter(fromAdapter), form(PlainServerForm(address)), address(address) {}
+    // A server in any form; one known by its host name has an empty `address`.
+    ServerEntry(const ServerForm& form, int32_t fromAdapter)
+        : fromAdapter(fromAdapter), form(form), address(form.address.value_or(SocketAddress())) {}
 
     const int32_t fromAdapter;  // 1 = the system's server, 0 = custom
-    const SocketAddress address;  // IPv4 or IPv6 (with its zone), port 53
+    const ServerForm form;      // how it is asked
+    const SocketAddress address;  // IPv4 or IPv6 (with its zone) and the form's port
 
     // A complete copy of the name (at most 255 units), never a text being written.
     std::u16string Name() const;

@@ -115,15 +115,20 @@ ServerFormParse ParsePlain(std::string_view text, PlainAddressRules rules) {
     else address = ParseServerAddress(text, kPlainDnsPort);
     if (!address) return Refused("an IPv4 or IPv6 address, tls://HOST[:PORT] or https://HOST[:PORT]/PATH is needed");
     ServerFormParse p;
-    ServerForm& s = p.form.emplace();
-    s.scheme = ServerScheme::Plain;
-    s.host = ServerAddressText(*address);
-    s.address = address;
-    s.port = kPlainDnsPort;
+    p.form = PlainServerForm(*address);
     return p;
 }
 
 }  // namespace
+
+ServerForm PlainServerForm(const SocketAddress& address) {
+    ServerForm s;
+    s.scheme = ServerScheme::Plain;
+    s.host = ServerAddressText(address);
+    s.address = address;
+    s.port = kPlainDnsPort;
+    return s;
+}
 
 ServerFormParse ParseServerForm(std::string_view text, PlainAddressRules rules) {
     const size_t mark = text.find(kSchemeMark);

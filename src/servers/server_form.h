@@ -35,6 +35,9 @@ struct ServerForm {
     bool HasHostName() const { return !address.has_value(); }
 };
 
+// A plain server at this address (port 53 as the list keeps it).
+ServerForm PlainServerForm(const SocketAddress& address);
+
 // How the plain form's IPv4 address is read.
 enum class PlainAddressRules {
     Numeric,  // inet_pton: four decimal numbers (vexor-query's -s)

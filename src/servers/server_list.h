@@ -35,16 +35,20 @@ public:
     ~ServerList();
 
     int AddServer(const SocketAddress& address, int32_t fromAdapter);
+    // A server known by its host name gets that name at once and no reverse lookup.
+    int AddServer(const ServerForm& form, int32_t fromAdapter);
     void Clear();
     // The system's servers first, then the custom servers; every row ticked.
-    void LoadServers(const std::vector<SocketAddress>& adapterServers, const std::vector<SocketAddress>& customServers);
+    void LoadServers(const std::vector<SocketAddress>& adapterServers, const std::vector<ServerForm>& customServers);
     void LoadServers(const std::vector<SocketAddress>& adapterServers, const IniProfile& profile);
-    // Custom rows (ticked or not) as Server0.. (dotted IPv4, or RFC 5952 IPv6 with its "%zone"),
-    // then Count, in one write. False when the
-    // profile could not be written; it is then as it was.
+    // Custom rows (ticked or not) in one write: the plain ones as Server0.. (dotted IPv4, or
+    // RFC 5952 IPv6 with its "%zone") and Count, the encrypted ones as EncryptedServer0.. (their
+    // URL), EncryptedServerRow0.. (their place among the custom rows) and EncryptedCount. So a
+    // program that knows only plain servers reads and rewrites its keys and leaves the others
+    // as they are. False when the profile could not be written; it is then as it was.
     bool SaveServers(IniProfile& profile) const;
-    // The custom rows' addresses in list order.
-    std::vector<SocketAddress> CustomServers() const;
+    // The custom rows' servers in list order.
+    std::vector<ServerForm> CustomServers() const;
 
     bool DeleteSelected();
     bool MoveServerUp();
@@ -76,8 +80,9 @@ private:
 // The section and keys of the custom servers in the profile.
 inline constexpr char16_t kCustomServersSection[] = u"CUSTOM SERVERS";
 
-// The valid custom servers the profile lists, in key order (see ServerList::LoadServers): the
-// values ParseListServerAddress reads; the others are skipped.
-std::vector<SocketAddress> ReadCustomServers(const IniProfile& profile);
+// The valid custom servers the profile lists (see ServerList::SaveServers): the plain ones in key
+// order, each encrypted one put back at its row (after them when its row lies beyond); values
+// that are no server are skipped.
+std::vector<ServerForm> ReadCustomServers(const IniProfile& profile);
 
 }  // namespace vexor

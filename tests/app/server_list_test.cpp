@@ -291,6 +291,42 @@ private slots:
         }
     }
 
+    // The encrypted forms, in any case of the scheme; the list shows the form it keeps.
+    void addressDialogAcceptsEncryptedServers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("tls, address") << "tls://127.0.0.17" << "tls://127.0.0.17";
+        QTest::newRow("tls, port") << "TLS://127.0.0.17:8853" << "tls://127.0.0.17:8853";
+        QTest::newRow("https, IPv6") << "https://[::1]/dns-query" << "https://[::1]/dns-query";
+        QTest::newRow("https, host, no path") << "https://Dns.Vexor.Test" << "https://dns.vexor.test/dns-query";
+    }
+    void addressDialogAcceptsEncryptedServers() {
+        QFETCH(QString, text);
+        QFETCH(QString, kept);
+        CDnsAddressDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.edit, text);
+        QTest::keyClick(d.edit, Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(d.server.Encrypted());
+        QCOMPARE(QString::fromStdString(FormatServerForm(d.server)), kept);
+    }
+
+    // A URL that is wrong says why; the dialog stays with the text as typed.
+    void addressDialogSaysWhyAUrlIsRefused() {
+        CDnsAddressDialog d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClicks(d.edit, QStringLiteral("tls://127.0.0.17:99999"));
+        test::MessageBoxCatcher box;
+        QTest::mouseClick(d.okButton, Qt::LeftButton);
+        QTRY_COMPARE(box.count, 1);
+        QCOMPARE(box.text, QStringLiteral("Invalid server address: the port must be 1 to 65535"));
+        QCOMPARE(box.textFormat, Qt::PlainText);
+        QVERIFY(d.isVisible());
+    }
+
     void addressDialogCancels_data() {
         QTest::addColumn<bool>("escape");
         QTest::newRow("Cancel") << false;

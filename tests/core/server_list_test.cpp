@@ -11,6 +11,7 @@
 #include "servers/ini_profile.h"
 #include "servers/ipv4_address.h"
 #include "servers/server_address.h"
+#include "servers/server_form.h"
 #include "servers/server_list.h"
 
 namespace vexor {
@@ -122,13 +123,56 @@ TEST_F(ProfileFile, IPv6RowsRoundTripThroughTheProfile) {
     ASSERT_TRUE(list.SaveServers(profile));
     EXPECT_EQ(Read(), "[CUSTOM SERVERS]\nServer0=2001:db8::53\nServer1=192.0.2.1\nServer2=fe80::1%lo\nServer3=::1\n"
                       "Count=4\n");
-    const std::vector<SocketAddress> saved = list.CustomServers();
+    const std::vector<ServerForm> saved = list.CustomServers();
     list.LoadServers({Addr("10.0.0.1"), Addr("2001:db8::1")}, profile);
     EXPECT_EQ(Addresses(list), (Strings{"10.0.0.1", "2001:db8::1", "2001:db8::53", "192.0.2.1", "fe80::1%lo", "::1"}));
-    const std::vector<SocketAddress> loaded = list.CustomServers();
+    const std::vector<ServerForm> loaded = list.CustomServers();
     ASSERT_EQ(loaded.size(), saved.size());
-    for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(SameSocketAddress(loaded[i], saved[i])) << i;
+    for (size_t i = 0; i < saved.size(); ++i) EXPECT_TRUE(SameSocketAddress(*loaded[i].address, *saved[i].address)) << i;
     EXPECT_EQ(list.Row(1).entry->fromAdapter, 1);
+}
+
+// Encrypted servers go in keys of their own with their place in the list, so that a program that
+// reads and rewrites only Server0.. and Count (as the version before them does) loses none of them.
+TEST_F(ProfileFile, EncryptedServersKeepTheirPlaceAndSurviveAPlainOnlyRewrite) {
+    Write("[Other]\nKeep=1\n");
+    IniProfile profile(path_);
+    ServerList list;
+    for (const char* text : {"192.0.2.1", "tls://127.0.0.17", "192.0.2.3", "HTTPS://Dns.Example:8443/q?x=1"})
+        list.AddServer(*ParseServerForm(std::string_view(text), PlainAddressRules::Classic).form, 0);
+    EXPECT_EQ(Utf16ToUtf8(list.DisplayText(3, 1)), "dns.example");  // a host name needs no lookup
+    ASSERT_TRUE(list.SaveServers(profile));
+    EXPECT_EQ(Read(),
+              "[Other]\nKeep=1\n[CUSTOM SERVERS]\nServer0=192.0.2.1\nServer1=192.0.2.3\nCount=2\n"
+              "EncryptedServer0=tls://127.0.0.17\nEncryptedServerRow0=1\n"
+              "EncryptedServer1=https://dns.example:8443/q?x=1\nEncryptedServerRow1=3\nEncryptedCount=2\n");
+    const Strings all{"10.0.0.1", "192.0.2.1", "tls://127.0.0.17", "192.0.2.3", "https://dns.example:8443/q?x=1"};
+    list.LoadServers({Addr("10.0.0.1")}, profile);
+    EXPECT_EQ(Addresses(list), all);
+
+    // A plain-only program deletes its first server and adds one: its two keys change, ours stay.
+    ASSERT_TRUE(profile.WriteSection(kCustomServersSection,
+                                     {{u"Server0", u"192.0.2.3"}, {u"Server1", u"192.0.2.9"}, {u"Count", u"2"}}));
+    list.LoadServers({}, profile);
+    EXPECT_EQ(Addresses(list), (Strings{"192.0.2.3", "tls://127.0.0.17", "192.0.2.9", "https://dns.example:8443/q?x=1"}));
+
+    // Deleting every encrypted server takes them out for good.
+    list.Select(3);
+    ASSERT_TRUE(list.DeleteSelected());
+    list.Select(1);
+    ASSERT_TRUE(list.DeleteSelected());
+    ASSERT_TRUE(list.SaveServers(profile));
+    list.LoadServers({}, profile);
+    EXPECT_EQ(Addresses(list), (Strings{"192.0.2.3", "192.0.2.9"}));
+}
+
+TEST_F(ProfileFile, EncryptedKeysOutOfRangeOrInvalidAreSkipped) {
+    Write("[CUSTOM SERVERS]\nCount=1\nServer0=tls://127.0.0.17:8853\nEncryptedCount=3\n"
+          "EncryptedServer0=https://[::1]/dns-query\nEncryptedServerRow0=99\nEncryptedServer1=ftp://x\n"
+          "EncryptedServer2=tls://a..b\nEncryptedServer3=tls://127.0.0.3\n");
+    ServerList list;
+    list.LoadServers({}, IniProfile(path_));
+    EXPECT_EQ(Addresses(list), (Strings{"tls://127.0.0.17:8853", "https://[::1]/dns-query"}));
 }
 
 TEST_F(ProfileFile, ReadOnlyProfileLosesNothing) {
