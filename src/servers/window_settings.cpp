@@ -83,7 +83,9 @@ std::optional<WindowSettings> ReadWindowSettings(const IniProfile& profile) {
             s.untickedServers.push_back(std::move(server));
         }
     }
-    for (size_t i = 0; i < kRememberedNames; ++i) {
+    const std::u16string* count = Find(keys, u"NameCount");
+    const size_t names = count ? static_cast<size_t>(std::clamp(ParseProfileInt(*count), 0, int(kRememberedNames))) : 0;
+    for (size_t i = 0; i < names; ++i) {
         const std::u16string* name = Find(keys, u"Name" + Number(static_cast<long>(i)));
         if (name == nullptr || name->empty()) continue;
         const bool seen = std::any_of(s.names.begin(), s.names.end(),
@@ -108,9 +110,10 @@ bool WriteWindowSettings(IniProfile& profile, const WindowSettings& s) {
         {u"Timeout", Number(s.timeoutSeconds)},
         {u"UntickedServers", Joined(unticked, u' ')},
     };
-    // Every slot is written, so that a shorter list leaves no older name behind.
-    for (size_t i = 0; i < kRememberedNames; ++i)
-        keys.emplace_back(u"Name" + Number(static_cast<long>(i)), i < s.names.size() ? s.names[i] : std::u16string());
+    // NameCount says how many of the Name keys count: a shorter list leaves no older name behind.
+    const size_t names = std::min(s.names.size(), kRememberedNames);
+    keys.emplace_back(u"NameCount", Number(static_cast<long>(names)));
+    for (size_t i = 0; i < names; ++i) keys.emplace_back(u"Name" + Number(static_cast<long>(i)), s.names[i]);
     return profile.WriteSection(kSettingsSection, keys);
 }
 
