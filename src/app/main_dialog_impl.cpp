@@ -41,7 +41,8 @@ void CMainDialogImpl::InitServerColumns() {
 }
 
 void CMainDialogImpl::LoadServers() {
-    LoadServers(ReadCustomServers(IniProfile(dialog_.Options().profilePath)));
+    servers_.NoteProfileServers(ReadCustomServers(IniProfile(dialog_.Options().profilePath)));
+    LoadServers(servers_.ProfileServers());
 }
 
 void CMainDialogImpl::LoadServers(const std::vector<ServerForm>& customServers) {
@@ -55,7 +56,7 @@ bool CMainDialogImpl::SaveServers() {
     const std::string& path = dialog_.Options().profilePath;
     if (path.empty()) return false;  // no profile to keep them in
     IniProfile profile(path);
-    if (servers_.SaveServers(profile)) return true;
+    if (serverModel_->Save(profile)) return true;
     if (!saveFailureShown_ && dialog_.isVisible()) {
         saveFailureShown_ = true;  // once: every later save would fail alike
         QMessageBox box(QMessageBox::Warning, ApplicationTitle(), MessageCannotSave(QString::fromStdString(path)),
@@ -116,9 +117,9 @@ void CMainDialogImpl::OnDeleteServer() {
 }
 
 void CMainDialogImpl::OnRefresh() {
+    // The list's custom servers are what the profile now holds (those added to it meanwhile
+    // joined them), so they are not read back; and where the save failed, none is lost.
     SaveServers();
-    // The list's own custom servers are what the profile now holds, so they are not read back;
-    // and where the save failed, none is lost.
     LoadServers(servers_.CustomServers());
 }
 

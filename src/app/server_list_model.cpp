@@ -50,6 +50,16 @@ void CServerListModel::Load(const std::vector<SocketAddress>& adapterServers,
     changing_ = false;
 }
 
+bool CServerListModel::Save(IniProfile& profile) {
+    // A save may add rows (servers added to the profile meanwhile): the view starts over.
+    changing_ = true;
+    beginResetModel();
+    const bool saved = servers_.SaveServers(profile);
+    endResetModel();
+    changing_ = false;
+    return saved;
+}
+
 int CServerListModel::Add(const SocketAddress& address, int32_t fromAdapter, bool checked) {
     return Add(PlainServerForm(address), fromAdapter, checked);
 }

@@ -31,6 +31,8 @@ public:
     bool Changing() const { return changing_; }
 
     void Load(const std::vector<SocketAddress>& adapterServers, const std::vector<ServerForm>& customServers);
+    // Writes the custom servers to the profile (see ServerList::SaveServers).
+    bool Save(IniProfile& profile);
     int Add(const SocketAddress& address, int32_t fromAdapter, bool checked);
     int Add(const ServerForm& form, int32_t fromAdapter, bool checked);
     bool DeleteSelected();

@@ -50,13 +50,13 @@ int IniProfile::GetProfileInt(std::u16string_view section, std::u16string_view k
     return def;
 }
 
-bool IniProfile::WriteSection(std::u16string_view section, const ProfileKeys& values) {
+bool IniProfile::WriteSection(std::u16string_view section, const ProfileKeys& values, const ProfileKeyTest& drop) {
     try {
         std::string data;
         // A file that could not be read whole is never written: its unread part would be lost.
         if (ReadWholeFile(path_, data) == FileRead::Failed) return false;
         std::string rewritten;
-        if (!RewriteIniSection(data, section, values, rewritten)) return false;
+        if (!RewriteIniSection(data, section, values, rewritten, drop)) return false;
         return ReplaceFileContents(path_, rewritten);
     } catch (const std::bad_alloc&) {
         return false;

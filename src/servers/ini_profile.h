@@ -26,7 +26,8 @@ public:
 
     // Sets all these keys of the section with one write of the file; other keys of the section
     // stay. False when the file could not be read whole or not be written.
-    bool WriteSection(std::u16string_view section, const ProfileKeys& values);
+    // Lines of the section's other keys that `drop` names are taken out in the same write.
+    bool WriteSection(std::u16string_view section, const ProfileKeys& values, const ProfileKeyTest& drop = {});
     bool WriteProfileString(std::u16string_view section, std::u16string_view key, std::u16string_view value);
     bool WriteProfileInt(std::u16string_view section, std::u16string_view key, int value);
 

@@ -126,7 +126,8 @@ ProfileKeys ReadIniSection(std::string_view file, std::u16string_view section) {
     return out;
 }
 
-bool RewriteIniSection(std::string_view file, std::u16string_view section, const ProfileKeys& values, std::string& out) {
+bool RewriteIniSection(std::string_view file, std::u16string_view section, const ProfileKeys& values, std::string& out,
+                       const ProfileKeyTest& drop) {
     if (!WritableSection(section)) return false;
     std::unordered_map<std::u16string, size_t> wanted;  // lowered key -> index in values
     for (size_t i = 0; i < values.size(); ++i) {
@@ -139,6 +140,7 @@ bool RewriteIniSection(std::string_view file, std::u16string_view section, const
     const std::vector<Line> lines = SplitLines(file);
     std::vector<long> lineOfKey(values.size(), -1);
     std::vector<long> keyOfLine(lines.size(), -1);
+    std::vector<bool> dropped(lines.size(), false);
     long anchor = -1;
     bool inside = false, firstBlockDone = false;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -156,6 +158,8 @@ bool RewriteIniSection(std::string_view file, std::u16string_view section, const
         if (found != wanted.end() && lineOfKey[found->second] < 0) {
             lineOfKey[found->second] = static_cast<long>(i);
             keyOfLine[i] = static_cast<long>(found->second);
+        } else if (found == wanted.end() && drop && drop(key)) {
+            dropped[i] = true;
         }
     }
 
@@ -190,13 +194,17 @@ bool RewriteIniSection(std::string_view file, std::u16string_view section, const
         if (keyOfLine[i] >= 0) {
             out += keyLine(static_cast<size_t>(keyOfLine[i]));
             out += EndOf(file, line);
+        } else if (dropped[i]) {
+            // Taken out; new keys that were to follow it still go here.
         } else {
             out += file.substr(line.begin, line.next - line.begin);
         }
         if (static_cast<long>(i) == anchor && anyNew) {
             std::string_view lineEnd = EndOf(file, line);
-            if (lineEnd.empty()) {
+            if (lineEnd.empty() && !dropped[i]) {
                 out += fileEnd;  // the section's last line was the file's, without a line end
+                lineEnd = fileEnd;
+            } else if (lineEnd.empty()) {
                 lineEnd = fileEnd;
             }
             appendNewKeys(lineEnd);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,9 +19,11 @@ ProfileKeys ReadIniSection(std::string_view file, std::u16string_view section);
 
 // The bytes of an INI file with the keys of `values` set in `section`: a key's first line is
 // replaced (keeping its line end), a new key goes after the section's last key line, a missing
-// section is appended. Every other byte of the file stays as it was. False when a name or a
-// value cannot be written as one line (a line break, or a key that would not read back).
+// section is appended. Lines of the section's other keys that `drop` names are taken out. Every
+// other byte of the file stays as it was. False when a name or a value cannot be written as one
+// line (a line break, or a key that would not read back).
+using ProfileKeyTest = std::function<bool(std::u16string_view key)>;
 bool RewriteIniSection(std::string_view file, std::u16string_view section, const ProfileKeys& values,
-                       std::string& out);
+                       std::string& out, const ProfileKeyTest& drop = {});
 
 }  // namespace vexor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <limits>
 #include <optional>
 
@@ -84,7 +85,10 @@ std::optional<ServerForm> ProfileServer(const std::u16string& value) {
 
 std::vector<ServerForm> ReadCustomServers(const IniProfile& profile) {
     // One read of the section.
-    const ProfileKeys keys = profile.ReadSection(kCustomServersSection);
+    return CustomServersIn(profile.ReadSection(kCustomServersSection));
+}
+
+std::vector<ServerForm> CustomServersIn(const ProfileKeys& keys) {
     std::vector<ServerForm> plain;
     for (const auto& [index, value] : IndexedValues(keys, kPlainPrefix, CountKey(keys, u"Count")))
         if (std::optional<ServerForm> form = ProfileServer(*value)) plain.push_back(std::move(*form));
@@ -121,7 +125,8 @@ void ServerList::LoadServers(const std::vector<SocketAddress>& adapterServers,
 }
 
 void ServerList::LoadServers(const std::vector<SocketAddress>& adapterServers, const IniProfile& profile) {
-    LoadServers(adapterServers, ReadCustomServers(profile));
+    NoteProfileServers(ReadCustomServers(profile));
+    LoadServers(adapterServers, profileServers_);
 }
 
 std::vector<ServerForm> ServerList::CustomServers() const {
@@ -142,31 +147,52 @@ std::u16string Numbered(std::u16string_view prefix, int n) {
 
 }  // namespace
 
-bool ServerList::SaveServers(IniProfile& profile) const {
+// The keys the program writes in its section: they are all rewritten, or taken out.
+static bool ProgramKey(std::u16string_view key) {
+    const std::u16string name(key);
+    return ProfileNamesMatch(key, u"Count") || ProfileNamesMatch(key, u"EncryptedCount") ||
+           ServerKeyIndex(name, kPlainPrefix) >= 0 || ServerKeyIndex(name, kEncryptedPrefix) >= 0 ||
+           ServerKeyIndex(name, kEncryptedRowPrefix) >= 0;
+}
+
+bool ServerList::SaveServers(IniProfile& profile) {
+    std::vector<ServerForm> servers = CustomServers();
+    std::set<std::string> listed;
+    for (const ServerForm& form : servers) listed.insert(FormatServerForm(form));
+    std::set<std::string> known;
+    for (const ServerForm& form : profileServers_) known.insert(FormatServerForm(form));
+    for (ServerForm& form : CustomServersIn(profile.ReadSection(kCustomServersSection))) {
+        std::string text = FormatServerForm(form);
+        // One this list had and let go of stays gone; one it never saw was added out there.
+        if (known.count(text) != 0 || !listed.insert(std::move(text)).second) continue;
+        servers.push_back(std::move(form));
+    }
+
     ProfileKeys keys;
     ProfileKeys encrypted;
     int plain = 0;
     int custom = 0;
-    for (const ServerRow& row : rows_) {
-        if (row.entry->fromAdapter != 0) continue;
-        const ServerForm& form = row.entry->form;
+    for (const ServerForm& form : servers) {
         if (form.Encrypted()) {
             const int n = static_cast<int>(encrypted.size() / 2);
             encrypted.emplace_back(Numbered(kEncryptedPrefix, n), Utf8ToUtf16(FormatServerForm(form)));
             encrypted.emplace_back(Numbered(kEncryptedRowPrefix, n), Numbered(u"", custom));
         } else {
-            keys.emplace_back(Numbered(kPlainPrefix, plain++), ListServerAddressText(row.entry->address));
+            keys.emplace_back(Numbered(kPlainPrefix, plain++), ListServerAddressText(*form.address));
         }
         ++custom;
     }
     keys.emplace_back(u"Count", Numbered(u"", plain));
-    // A profile that never held an encrypted server keeps its bytes as they were.
-    if (!encrypted.empty() || CountKey(profile.ReadSection(kCustomServersSection), u"EncryptedCount") != 0) {
+    if (!encrypted.empty()) {
         keys.insert(keys.end(), encrypted.begin(), encrypted.end());
         keys.emplace_back(u"EncryptedCount", Numbered(u"", static_cast<int>(encrypted.size() / 2)));
     }
     // The whole section in one write of the file.
-    return profile.WriteSection(kCustomServersSection, keys);
+    if (!profile.WriteSection(kCustomServersSection, keys, ProgramKey)) return false;
+    // The servers added out there become rows of the list, ticked, as a load would show them.
+    for (size_t i = CustomServers().size(); i < servers.size(); ++i) SetChecked(AddServer(servers[i], 0), true);
+    profileServers_ = std::move(servers);
+    return true;
 }
 
 bool ServerList::DeleteSelected() {

@@ -45,8 +45,17 @@ public:
     // RFC 5952 IPv6 with its "%zone") and Count, the encrypted ones as EncryptedServer0.. (their
     // URL), EncryptedServerRow0.. (their place among the custom rows) and EncryptedCount. So a
     // program that knows only plain servers reads and rewrites its keys and leaves the others
-    // as they are. False when the profile could not be written; it is then as it was.
-    bool SaveServers(IniProfile& profile) const;
+    // as they are. The profile is read again first: servers added there since this list last read
+    // or wrote it (by an editor, another copy of the program) are kept, after the list's own and
+    // each once, and become the list's last rows; every other key of the program's in the section
+    // is taken out, none left stale. False when the profile could not be written; it is then as
+    // it was, and so is the list.
+    bool SaveServers(IniProfile& profile);
+    // The custom servers the profile holds as far as this list knows: as read by LoadServers or
+    // NoteProfileServers, or as the last successful save wrote them.
+    const std::vector<ServerForm>& ProfileServers() const { return profileServers_; }
+    // The custom servers were read from the profile (LoadServers with a profile does this itself).
+    void NoteProfileServers(std::vector<ServerForm> servers) { profileServers_ = std::move(servers); }
     // The custom rows' servers in list order.
     std::vector<ServerForm> CustomServers() const;
 
@@ -75,6 +84,7 @@ private:
     StartResolver startResolver_;
     std::vector<ServerRow> rows_;
     std::unordered_map<const ServerEntry*, int> rowOf_;
+    std::vector<ServerForm> profileServers_;
     int selected_ = -1;
     bool selectedFocused_ = false;
 };
@@ -86,5 +96,7 @@ inline constexpr char16_t kCustomServersSection[] = u"CUSTOM SERVERS";
 // order, each encrypted one put back at its row (after them when its row lies beyond); values
 // that are no server are skipped.
 std::vector<ServerForm> ReadCustomServers(const IniProfile& profile);
+// The same, from the keys of the section as read.
+std::vector<ServerForm> CustomServersIn(const ProfileKeys& section);
 
 }  // namespace vexor

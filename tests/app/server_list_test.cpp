@@ -477,7 +477,7 @@ private slots:
         QTest::mouseClick(c_.refreshButton, Qt::LeftButton);
         QCOMPARE(FileLines(ProfilePath()),
                  (QStringList{"[Other]", "Keep=yes", "[CUSTOM SERVERS]", "Server0=198.51.100.3", "Server1=198.51.100.2",
-                              "Server2=198.51.100.3", "Count=2"}));
+                              "Count=2"}));
         QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "198.51.100.3", "198.51.100.2"}));
         QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, true, true}));
         QCOMPARE(c_.serverList->SelectedRow(), -1);

@@ -94,7 +94,7 @@ TEST_F(ProfileFile, SaveDeleteRefreshKeepsOldKeysAndOtherSections) {
     EXPECT_EQ(Addresses(list), (Strings{"10.0.0.1", "192.0.2.1", "192.0.2.3"}));
     EXPECT_EQ(Read(),
               "; mine\r\n[Window]\r\nX=5\r\n[CUSTOM SERVERS]\r\nColour=red\r\nServer0=192.0.2.1\r\n"
-              "Server1=192.0.2.3\r\nServer2=192.0.2.3\r\nCount=2\r\n");
+              "Server1=192.0.2.3\r\nCount=2\r\n");
 }
 
 TEST_F(ProfileFile, InterleavedAndUncheckedCustomRowsAreSavedInListOrder) {
@@ -164,6 +164,34 @@ TEST_F(ProfileFile, EncryptedServersKeepTheirPlaceAndSurviveAPlainOnlyRewrite) {
     ASSERT_TRUE(list.SaveServers(profile));
     list.LoadServers({}, profile);
     EXPECT_EQ(Addresses(list), (Strings{"192.0.2.3", "192.0.2.9"}));
+}
+
+// Another copy of the program or an editor changed the profile while the list was open: what it
+// added is kept after the list's own, what the list deleted stays deleted, and the keys are
+// numbered from 0 with none of the program's left over.
+TEST_F(ProfileFile, ASaveMergesWhatWasAddedOutside) {
+    Write("[CUSTOM SERVERS]\nServer0=192.0.2.1\nServer1=192.0.2.2\nCount=2\nNote=mine\n");
+    IniProfile profile(path_);
+    ServerList list;
+    list.LoadServers({}, profile);
+    list.Select(1);
+    ASSERT_TRUE(list.DeleteSelected());  // 192.0.2.2
+    list.AddServer(Addr("192.0.2.3"), 0);
+    // Meanwhile, out there: one more server, one the list has too, an encrypted one, stale keys.
+    Write("[CUSTOM SERVERS]\nServer0=192.0.2.1\nServer1=192.0.2.2\nServer2=192.0.2.9\nServer3=192.0.2.3\n"
+          "Count=4\nNote=mine\nServer7=192.0.2.7\nEncryptedServer0=tls://127.0.0.17\nEncryptedServerRow0=0\n"
+          "EncryptedCount=1\nEncryptedServer5=tls://127.0.0.5\n");
+    ASSERT_TRUE(list.SaveServers(profile));
+    EXPECT_EQ(Read(), "[CUSTOM SERVERS]\nServer0=192.0.2.1\nServer1=192.0.2.3\nServer2=192.0.2.9\nCount=3\nNote=mine\n"
+                      "EncryptedServer0=tls://127.0.0.17\nEncryptedServerRow0=2\nEncryptedCount=1\n");
+    std::vector<std::string> written;
+    for (const ServerForm& form : list.ProfileServers()) written.push_back(FormatServerForm(form));
+    EXPECT_EQ(written, (Strings{"192.0.2.1", "192.0.2.3", "tls://127.0.0.17", "192.0.2.9"}));
+
+    // Saved again with nothing new out there: the same bytes.
+    const std::string once = Read();
+    ASSERT_TRUE(list.SaveServers(profile));
+    EXPECT_EQ(Read(), once);
 }
 
 TEST_F(ProfileFile, EncryptedKeysOutOfRangeOrInvalidAreSkipped) {
