@@ -21,6 +21,12 @@ void WriteReceivedRow(OutputLog& log, const ExchangeResult& result) {
                  FormatElapsed(result.milliseconds));
 }
 
+void WriteLeftOverRow(OutputLog& log, size_t received, size_t messageEnd) {
+    if (messageEnd == 0 || received <= messageEnd) return;
+    PrintMessage(log, LogProgress, u"%d bytes after the end of the DNS message were left over",
+                 static_cast<int>(received - messageEnd));
+}
+
 namespace {
 
 // Text a person or a server chose (a file name, a content type) as the rows show any such text:

@@ -22,6 +22,9 @@ void WriteSendingRow(OutputLog& log, const SocketAddress& server, size_t querySi
 void WriteSendingRow(OutputLog& log, std::string_view serverText, size_t querySize);
 // "<n> bytes received in <time>": the reply came; its report follows.
 void WriteReceivedRow(OutputLog& log, const ExchangeResult& result);
+// "<n> bytes after the end of the DNS message were left over": a reply (a datagram, or what a
+// length prefix announced) longer than the message it holds; nothing when there are none.
+void WriteLeftOverRow(OutputLog& log, size_t received, size_t messageEnd);
 // The error row of a failed exchange; nothing for one that was stopped, timed out or aborted
 // (the command's own row says so) or that had no thread.
 void WriteFailureRow(OutputLog& log, const ExchangeResult& result);

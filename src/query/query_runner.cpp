@@ -93,6 +93,7 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     if (r.Answered()) {
         WriteReceivedRow(q.log, r);
         ParseMessage(r.reply.data(), r.reply.size(), q.reply);
+        WriteLeftOverRow(q.log, r.reply.size(), q.reply.End());
         ReportResponse(q.log, q.reply, q.scratch);
     } else {
         WriteFailureRow(q.log, r);

@@ -134,6 +134,7 @@ bool ParseMessage(const uint8_t* data, size_t size, Message& m) {
     m.hasHeader_ = false;
     m.complete_ = false;
     m.malformedAt_ = 0;
+    m.end_ = 0;
     m.header_ = MessageHeader{};
     m.questions_.clear();
     m.records_.clear();
@@ -201,6 +202,7 @@ bool ParseMessage(const uint8_t* data, size_t size, Message& m) {
         pos = r.End();
     }
     m.complete_ = true;
+    m.end_ = pos;
     return true;
 }
 

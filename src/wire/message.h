@@ -90,6 +90,8 @@ public:
     // read as usual.
     bool Complete() const { return complete_; }
     size_t MalformedAt() const { return malformedAt_; }
+    // Where a complete message ends: bytes received after it belong to no DNS field.
+    size_t End() const { return end_; }
 
 private:
     friend bool ParseMessage(const uint8_t* data, size_t size, Message& message);
@@ -99,6 +101,7 @@ private:
     bool hasHeader_ = false;
     bool complete_ = false;
     size_t malformedAt_ = 0;
+    size_t end_ = 0;
     MessageHeader header_;
     std::vector<Question> questions_;
     std::vector<ResourceRecord> records_;

@@ -28,6 +28,7 @@ enum class TcpBehaviour {
     ShortThenSilent,     // sends the prefix 65535 and `size` bytes of it, then waits
     ZeroLength,          // sends the prefix 0, then closes
     WrongId,             // a whole reply, but with another message ID
+    ExtraBytes,          // a whole reply and 7 bytes more, all behind one length prefix
     NeverAccept,         // listens, never accepts
 };
 
@@ -146,6 +147,14 @@ private:
                 out.insert(out.end(), reply.begin(), reply.end());
                 SendAll(c, out);
                 break;
+            case TcpBehaviour::ExtraBytes: {
+                std::vector<uint8_t> longer = reply;
+                longer.insert(longer.end(), 7, 0xEE);
+                out = {static_cast<uint8_t>(longer.size() >> 8), static_cast<uint8_t>(longer.size())};
+                out.insert(out.end(), longer.begin(), longer.end());
+                SendAll(c, out);
+                break;
+            }
             case TcpBehaviour::Reset: {
                 const linger hard{1, 0};  // closing with a zero linger time sends a reset
                 setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);

@@ -116,6 +116,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "The server's answer over TCP does not answer the query"}),
     [](const ::testing::TestParamInfo<PeerCase>& info) { return std::string(info.param.name); });
 
+// A length prefix that announces more than the DNS message uses: the reply is reported, with a
+// row that says how many bytes were left over.
+TEST(TcpPeerExtra, LeftOverBytesHaveTheirRow) {
+    TcpScriptedServer server({TcpBehaviour::ExtraBytes, 100});
+    ASSERT_TRUE(server.Ok());
+    OutputLog log;
+    EXPECT_TRUE(RunWholeQuery(log, RequestTo({server.Address()}, true)).answered);
+    const auto rows = log.Rows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[2].text), "107 bytes received in ")) << Utf16ToUtf8(rows[2].text);
+    EXPECT_EQ(Utf16ToUtf8(rows[3].text), "7 bytes after the end of the DNS message were left over");
+    // A reply without such bytes has no such row.
+    TcpScriptedServer exact({TcpBehaviour::Reply, 100});
+    OutputLog plain;
+    RunWholeQuery(plain, RequestTo({exact.Address()}, true));
+    for (const auto& row : plain.Rows()) EXPECT_EQ(Utf16ToUtf8(row.text).find("left over"), std::string::npos);
+}
+
 TEST(TcpConnect, RefusedConnectionIsOneErrorRow) {
     RefusingPort port;
     TcpTransport tcp(port.Address());

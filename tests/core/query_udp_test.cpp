@@ -33,18 +33,17 @@ TEST(FormatElapsed, SecondsAndMilliseconds) {
     for (const auto& [ms, text] : cases) EXPECT_EQ(FormatElapsed(ms), text) << ms;
 }
 
-// Reply sizes around the reply buffer (1024 bytes, or the payload an OPT record offers): exactly
-// the buffer is taken, one byte more is seen (MSG_TRUNC) and fails; the query command writes the
-// received row and the report, or the one error row.
+// A reply is read whole whatever payload the query offered (none, or 1232 with an OPT record),
+// up to the largest datagram; the query command writes the received row and the report.
 TEST(UdpTransport, ReplySizeLimit) {
     struct Case { size_t buffer; size_t size; bool ok; const char* row; };
     const Case cases[] = {
         {0, 200, true, "200 bytes received in "},
         {0, 1024, true, "1024 bytes received in "},
-        {0, 1025, false, "Failed to receive the answer"},
-        {0, 4000, false, "Failed to receive the answer"},
-        {1232, 1232, true, "1232 bytes received in "},
-        {1232, 1233, false, "Failed to receive the answer"},
+        {0, 1025, true, "1025 bytes received in "},
+        {0, 4000, true, "4000 bytes received in "},
+        {1232, 1233, true, "1233 bytes received in "},
+        {0, 65507, true, "65507 bytes received in "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.buffer << " " << c.size);
