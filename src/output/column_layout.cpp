@@ -16,25 +16,83 @@ ColumnLayout::Group& ColumnLayout::GroupFor(int32_t indent) {
     return g;
 }
 
-void ColumnLayout::Measure(const OutputRowView& row) {
-    const std::vector<MarkupCell> cells = LayoutMarkup(RowTextAfterIndent(row));
-    if (cells.empty()) return;
-    Group& g = GroupFor(row.indent);
-    g.resolved = false;
-    auto addEdge = [&g](int pixel) {
-        if (std::find(g.edges.begin(), g.edges.end(), pixel) == g.edges.end()) g.edges.push_back(pixel);
+namespace {
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+
+// Characters one UTF-16 unit takes in the plain text (as RowTextColumns counts them).
+size_t ColumnsOfUnit(char16_t c) {
+    if (IsControl(c)) return 4;
+    return c >= 0xDC00 && c <= 0xDFFF ? 0 : 1;
+}
+
+// Walks the row's cells as LayoutMarkup does, without copying their text: f(left, right, toEnd,
+// length) for each cell that holds text. Measuring a whole report walks every row once more
+// than writing it does, so this walk stays free of allocations.
+template <typename F>
+void ForEachCellLength(std::u16string_view text, F&& f) {
+    int left = 0;
+    size_t length = 0;
+    bool any = false;
+    auto endCell = [&](int right, bool toEnd) {
+        if (any) f(left, right, toEnd, length);
+        left = toEnd ? 0 : right;
+        length = 0;
+        any = false;
     };
-    for (const MarkupCell& cell : cells) {
-        addEdge(cell.left);
-        // A cell that runs to the row's end has no width to keep.
-        if (cell.toEnd) continue;
-        addEdge(cell.right);
-        const size_t length = RowTextColumns(cell.text);
-        auto need = std::find_if(g.needs.begin(), g.needs.end(),
-                                 [&cell](const Need& n) { return n.left == cell.left && n.right == cell.right; });
-        if (need == g.needs.end()) g.needs.push_back({cell.left, cell.right, length});
-        else need->length = std::max(need->length, length);
+    const size_t n = text.size();
+    size_t p = 0;
+    while (p < n) {
+        if (text[p] == u'\\' && p + 1 < n) {
+            length += ColumnsOfUnit(text[p]) + ColumnsOfUnit(text[p + 1]);
+            any = true;
+            p += 2;
+            if (p == n) endCell(0, true);
+            continue;
+        }
+        if (p + 2 < n && text[p] == u'<' && text[p + 2] == u'>' &&
+            (text[p + 1] == u'L' || text[p + 1] == u'C' || text[p + 1] == u'R')) {
+            p += 3;
+            if (p == n) endCell(0, true);
+            continue;
+        }
+        if (p + 3 < n && text[p] == u'<' && IsDigit(text[p + 1]) && IsDigit(text[p + 2]) && text[p + 3] == u'>') {
+            const int width = ((text[p + 1] - u'0') * 10 + (text[p + 2] - u'0')) * 10;
+            p += 4;
+            endCell(left + width, false);
+            continue;
+        }
+        length += ColumnsOfUnit(text[p]);
+        any = true;
+        ++p;
+        if (p == n) endCell(0, true);
     }
+}
+
+}  // namespace
+
+void ColumnLayout::Measure(const OutputRowView& row) {
+    Group* g = nullptr;
+    ForEachCellLength(RowTextAfterIndent(row), [&](int left, int right, bool toEnd, size_t length) {
+        if (g == nullptr) {
+            g = &GroupFor(row.indent);
+            g->resolved = false;
+        }
+        auto addEdge = [g](int pixel) {
+            if (std::find(g->edges.begin(), g->edges.end(), pixel) == g->edges.end()) g->edges.push_back(pixel);
+        };
+        addEdge(left);
+        // A cell that runs to the row's end has no width to keep.
+        if (toEnd) return;
+        addEdge(right);
+        for (Need& n : g->needs) {
+            if (n.left != left || n.right != right) continue;
+            n.length = std::max(n.length, length);
+            return;
+        }
+        g->needs.push_back({left, right, length});
+    });
 }
 
 void ColumnLayout::Resolve(Group& g) {

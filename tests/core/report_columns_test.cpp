@@ -66,9 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{u"t.test<20>IN<05>TXT<10>1<10>one"}, {u"<45>two"}, {std::u16string(24, u'x') + u"<20>IN<05>A<10>1<10>z"}},
                     "t.test                   IN   TXT       1         one\n" + Spaces(50) + "two\n" +
                         std::string(24, 'x') + " IN   A         1         z\n"},
-        ColumnsCase{"control_characters_count_as_written",
-                    {{u"a\x1b" u"b<05>x"}, {u"abc<05>y"}},
-                    "a\\027b x\nabc    y\n"},
+        // An escaped tag is text: "\<20>" is five characters and no cell stop.
+        ColumnsCase{"escapes_and_control_characters_count_as_written",
+                    {{u"a\x1b" u"b<05>x"}, {u"abc<05>y"}, {u"\\<20>\\\\<05>z"}},
+                    "a\\027b  x\nabc     y\n\\<20>\\\\ z\n"},
         ColumnsCase{"indents_keep_their_own_columns",
                     {{u"\tlong-first-cell<05>x", 1}, {u"a<05>y"}, {u"\tb<05>z", 1}},
                     "  long-first-cell x\na    y\n  b               z\n"},
