@@ -85,7 +85,8 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, q.startThread, opened);
     if (waited.end == WaitEnd::NoThread) {
         q.hooks.WorkerBusy(false);
-        q.log.AddOutput(LogError, u"Failed to create the query thread");
+        if (waited.result.errorText.empty()) q.log.AddOutput(LogError, u"Failed to create the query thread");
+        else q.log.AddOutput(LogError, u"Failed to create the query thread: %S", waited.result.errorText);
         q.exchanges.push_back(std::move(waited.result));
         return {false, false, true};
     }
