@@ -379,7 +379,12 @@ private slots:
         const QString heading = "4|0|Name<20>Class<05>Type<10>TTL<10>Data";
         QTest::newRow("data row") << QStringList{heading, "5|0|a.test<20>IN<05>A<10>60<10>192.0.2.1"} << QList<int>{1}
                                   << "a.test              IN   A         60        192.0.2.1\n";
-        QTest::newRow("heading") << QStringList{heading} << QList<int>{0} << "Name                Class Type     TTL       Data\n";
+        // "Class" fills its column: the column keeps a space after it, so the later ones move.
+        QTest::newRow("heading") << QStringList{heading} << QList<int>{0} << "Name                Class Type      TTL       Data\n";
+        QTest::newRow("heading and rows") << QStringList{heading, "5|0|a.test<20>IN<05>A<10>60<10>192.0.2.1"}
+                                          << QList<int>{0, 1}
+                                          << "Name                Class Type      TTL       Data\n"
+                                             "a.test              IN    A         60        192.0.2.1\n";
         QTest::newRow("longest type and TTL")
             << QStringList{"5|0|k.test<20>IN<05>OPENPGPKEY<10>4294967295<10>AAAA"} << QList<int>{0}
             << "k.test              IN   OPENPGPKEY 4294967295 AAAA\n";
@@ -524,7 +529,7 @@ private slots:
                  QByteArray("Resolving b\xC3\xBC" "cher.test...\nSending query to 127.0.0.77 (32 bytes)...\n"
                             "Failed to receive the answer: Connection refused\n"
                             "Sending query to tls://127.0.0.17:853 (128 bytes)...\n\n"
-                            "Name                Class Type     TTL       Data\n"));
+                            "Name                Class Type      TTL       Data\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
 
         test::MessageBoxCatcher box;
