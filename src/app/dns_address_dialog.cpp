@@ -13,7 +13,7 @@
 
 namespace vexor::app {
 
-CDnsAddressDialog::CDnsAddressDialog(QWidget* parent) : QDialog(parent) {
+CDnsAddressDialog::CDnsAddressDialog(QWidget* parent, ListedTest listed) : QDialog(parent), listed_(std::move(listed)) {
     setObjectName(QStringLiteral("id137"));
     const DialogBaseUnits u = SetUpModalFrame(*this, QStringLiteral("Add TCP/IP DNS Server"), 205, 66);
 
@@ -50,18 +50,25 @@ CDnsAddressDialog::CDnsAddressDialog(QWidget* parent) : QDialog(parent) {
 
 void CDnsAddressDialog::OnEditChanged() { okButton->setEnabled(!edit->text().isEmpty()); }
 
+void CDnsAddressDialog::Refuse(const QString& message) {
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);  // the typed text is never mark-up
+    box.exec();
+    edit->setFocus();
+}
+
 void CDnsAddressDialog::accept() {
     const std::u16string text = edit->text().toStdU16String();
     const ServerFormParse parsed = ParseServerForm(text, PlainAddressRules::Classic);
     if (!parsed.form) {
         // A URL that is not right says why; anything else is taken as an address that is not one.
         const bool url = text.find(u"://") != std::u16string::npos;
-        const QString message = url ? QStringLiteral("Invalid server address: %1").arg(QString::fromStdString(parsed.error))
-                                    : QStringLiteral("Invalid IP address");
-        QMessageBox box(QMessageBox::Warning, ApplicationTitle(), message, QMessageBox::Ok, this);
-        box.setTextFormat(Qt::PlainText);  // the typed text is never mark-up
-        box.exec();
-        edit->setFocus();
+        Refuse(url ? QStringLiteral("Invalid server address: %1").arg(QString::fromStdString(parsed.error))
+                   : QStringLiteral("Invalid IP address"));
+        return;
+    }
+    if (listed_ && listed_(*parsed.form)) {
+        Refuse(QStringLiteral("This server is already in the list."));
         return;
     }
     server = *parsed.form;

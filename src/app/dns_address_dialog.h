@@ -1,6 +1,8 @@
 #pragma once
 #include <QDialog>
 
+#include <functional>
+
 #include "net/socket_address.h"
 #include "servers/server_form.h"
 
@@ -16,7 +18,9 @@ namespace vexor::app {
 class CDnsAddressDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit CDnsAddressDialog(QWidget* parent = nullptr);
+    // `listed` tells whether a server is in the list already; such a one is refused.
+    using ListedTest = std::function<bool(const ServerForm&)>;
+    explicit CDnsAddressDialog(QWidget* parent = nullptr, ListedTest listed = {});
 
     ServerForm server;
     SocketAddress address;
@@ -30,6 +34,9 @@ public slots:
 
 private:
     void OnEditChanged();
+    void Refuse(const QString& message);
+
+    ListedTest listed_;
 };
 
 }  // namespace vexor::app

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
@@ -79,6 +81,27 @@ CDumpListCtrl::CDumpListCtrl(OutputLog& log, QWidget* parent)
     connect(selectAllAction, &QAction::triggered, this, &QAbstractItemView::selectAll);
     connect(saveReportAction, &QAction::triggered, this, &CDumpListCtrl::SaveReport);
     connect(clearOutputAction, &QAction::triggered, this, &CDumpListCtrl::ClearOutput);
+}
+
+void CDumpListCtrl::paintEvent(QPaintEvent* event) {
+    QTreeView::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(viewport());
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    focus.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+}
+
+void CDumpListCtrl::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void CDumpListCtrl::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void CDumpListCtrl::InitColumn() { setColumnWidth(0, std::max(contentsRect().width() - 17, 20)); }

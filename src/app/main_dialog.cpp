@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,9 @@
 #include <QStylePainter>
 #include <QRegularExpressionValidator>
 
+#include <climits>
+#include <optional>
+
 #include "app/anchor_layout.h"
 #include "app/app_strings.h"
 #include "app/dialog_units.h"
@@ -27,9 +31,13 @@
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
+#include "app/window_placement.h"
+#include "text/text_encoding.h"
 #include "wire/idna_name.h"
 #include "wire/opt_record_writer.h"
+#include "wire/reverse_name.h"
 #include "servers/ini_profile.h"
+#include "servers/window_settings.h"
 
 namespace vexor::app {
 
@@ -98,6 +106,18 @@ QPushButton* ImageButton(QWidget* parent, const char* picture, const QString& ti
     return b;
 }
 
+constexpr uint16_t kTypePtr = 12;
+
+// The name box's text without the spaces and tabs around it.
+QString TypedQueryName(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (first < last && blank(text[first])) ++first;
+    while (last > first && blank(text[last - 1])) --last;
+    return text.mid(first, last - first);
+}
+
 }  // namespace
 
 CMainDialog::CMainDialog(MainDialogOptions options, QWidget* parent)
@@ -137,6 +157,7 @@ void CMainDialog::InitControls() {
     onePerTypeCheck_->setChecked(true);  // servers refuse a message with more than one question
     reverseCombo_->setCurrentIndex(0);
     outputList_->InitColumn();
+    RestoreSettings();
 }
 
 void CMainDialog::CreateControls() {
@@ -174,7 +195,14 @@ void CMainDialog::CreateControls() {
     typeList_ = Place(new CQueryTypeView(page), u, "typeList", 7, 167, 144, 158);
     uncheckAllButton_ = Place(PushButton(page, QStringLiteral("&Uncheck All")), u, "uncheckAllButton", 7, 330, 50, 14);
     nameLabel_ = Place(new QLabel(QStringLiteral("&Domain Name/IP Address:"), page), u, "nameLabel", 160, 7, 94, 8);
-    nameEdit_ = Place(new QLineEdit(page), u, "nameEdit", 160, 18, 364, 14);
+    // The name box drops down the names asked before, the most recent first.
+    nameCombo_ = Place(new QComboBox(page), u, "nameCombo", 160, 18, 364, 14);
+    nameCombo_->setEditable(true);
+    nameCombo_->setInsertPolicy(QComboBox::NoInsert);  // the window keeps the list itself
+    nameCombo_->setCompleter(nullptr);  // what is typed is what is asked: no inline completion
+    nameCombo_->setMaxVisibleItems(static_cast<int>(kRememberedNames));
+    nameEdit_ = nameCombo_->lineEdit();
+    nameEdit_->setObjectName(QStringLiteral("nameEdit"));
     queryButton_ = Place(PushButton(page, QStringLiteral("&Query")), u, "queryButton", 528, 18, 50, 14);
     outputList_ = Place(new CDumpListCtrl(*log_, page), u, "outputList", 160, 36, 418, 290);
     clearOutputCheck_ = Place(new QCheckBox(QStringLiteral("C&lear the output for new query"), page), u, "clearOutputCheck", 160, 334, 141, 10);
@@ -201,7 +229,7 @@ void CMainDialog::CreateControls() {
     serversLabel_->setBuddy(serverList_);
     timeoutLabel_->setBuddy(timeoutEdit_);
     typesLabel_->setBuddy(typeList_);
-    nameLabel_->setBuddy(nameEdit_);
+    nameLabel_->setBuddy(nameCombo_);
 
     timeoutEdit_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     timeoutEdit_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), timeoutEdit_));
@@ -211,7 +239,7 @@ void CMainDialog::CreateControls() {
     // The tab order is the template order.
     QWidget* const order[] = {serverList_,   addButton_,      deleteButton_, upButton_,   downButton_,
                               refreshButton_, timeoutEdit_,   recursionCheck_, reverseCombo_, typeList_,
-                              uncheckAllButton_, nameEdit_,   queryButton_,  outputList_, clearOutputCheck_,
+                              uncheckAllButton_, nameCombo_,  queryButton_,  outputList_, clearOutputCheck_,
                               onePerTypeCheck_, tcpRetryCheck_, ednsCheck_, aboutButton_, closeButton_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     // A control reached from the keyboard scrolls into view.
@@ -222,7 +250,7 @@ void CMainDialog::CreateControls() {
     anchors_->Add(typeList_, StretchHeight);
     anchors_->Add(separator, StretchHeight);
     anchors_->Add(uncheckAllButton_, FollowBottom);
-    anchors_->Add(nameEdit_, StretchWidth);
+    anchors_->Add(nameCombo_, StretchWidth);
     anchors_->Add(queryButton_, FollowRight);
     anchors_->Add(outputList_, StretchWidth | StretchHeight);
     for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck_), static_cast<QWidget*>(onePerTypeCheck_),
@@ -261,11 +289,18 @@ void CMainDialog::OnReverseLookupChanged() {
 
 QueryRequest CMainDialog::BuildRequest() const {
     QueryRequest request;
-    request.name = nameEdit_->text().toStdU16String();
+    request.name = TypedQueryName(nameEdit_->text()).toStdU16String();
     const int reverse = reverseCombo_->currentIndex();
     request.reverse = reverse == 1 ? ReverseLookup::IPv4 : reverse == 2 ? ReverseLookup::IPv6 : ReverseLookup::No;
     request.typeRowCount = typeModel_->TypeCount();
     request.tickedTypes = typeModel_->TickedCodes();
+    // An address typed without a reverse lookup chosen asks for its name, whatever is ticked.
+    if (request.reverse == ReverseLookup::No) {
+        if (std::optional<std::string> ptr = ReverseLookupName(Utf16ToUtf8(request.name))) {
+            request.name = Utf8ToUtf16(*ptr);
+            request.tickedTypes = {kTypePtr};
+        }
+    }
     // The ticks and the order are the core list's.
     const ServerList& servers = impl_->Servers();
     for (int i = 0; i < servers.Count(); ++i) {
@@ -301,6 +336,7 @@ void CMainDialog::OnQuery() {
     switch (queryCommand_->Start(BuildRequest())) {
         case QueryStartResult::Started:
             ShowQueryRunning(true);
+            RememberAskedName(TypedQueryName(nameEdit_->text()));
             break;
         case QueryStartResult::AbortRequested:
             break;
@@ -388,8 +424,10 @@ void CMainDialog::keyPressEvent(QKeyEvent* event) {
             queryButton_->click();
         return;
     }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && showsAbort_) {
-        OnQuery();  // aborts; the window stays
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // One key must never lose a report: Escape aborts a running query and never closes.
+        if (showsAbort_) OnQuery();
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -415,21 +453,33 @@ bool CMainDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainDialog::RestoreWindowSize() {
     QSize remembered;
+    std::optional<QPoint> rememberedPlace;
     bool maximized = false;
     if (!options_.profilePath.empty()) {
         const IniProfile profile(options_.profilePath);
         remembered = QSize(profile.GetProfileInt(kWindowSection, u"Width", 0), profile.GetProfileInt(kWindowSection, u"Height", 0));
         maximized = profile.GetProfileInt(kWindowSection, u"Maximized", 0) != 0;
+        const int x = profile.GetProfileInt(kWindowSection, u"X", INT_MIN);
+        const int y = profile.GetProfileInt(kWindowSection, u"Y", INT_MIN);
+        if (x != INT_MIN && y != INT_MIN) rememberedPlace = QPoint(x, y);
+    }
+    // The frame's title bar comes on top of the window's own height.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) screens << s->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    QRect room = primary ? primary->availableGeometry() : QRect();
+    // The size is fitted to the screen the window goes back to.
+    if (rememberedPlace) {
+        for (const QRect& s : screens)
+            if (s.contains(*rememberedPlace)) room = s;
     }
     QSize available;
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-        available = s->availableGeometry().size();
-        // The frame's title bar comes on top of the window's own height.
-        available.rheight() -= style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    }
+    if (room.isValid()) available = room.size() - QSize(0, titleBar);
     const WindowFit fit = FitWindow(anchors_->Base(), remembered, available);
     setMinimumSize(fit.minimum);
     resize(fit.size);
+    if (room.isValid()) move(PlaceWindow(screens, primary ? primary->availableGeometry() : room, fit.size, titleBar, rememberedPlace));
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -439,11 +489,14 @@ void CMainDialog::SaveWindowSize() {
     QSize s = size();
     if (maximized && normalGeometry().isValid() && !normalGeometry().isEmpty()) s = normalGeometry().size();
     auto number = [](int v) { return QString::number(v).toStdU16String(); };
+    ProfileKeys keys = {{u"Width", number(s.width())}, {u"Height", number(s.height())}, {u"Maximized", maximized ? u"1" : u"0"}};
+    // The place of the frame; a maximised window keeps the one it had before.
+    if (!maximized) {
+        keys.emplace_back(u"X", number(pos().x()));
+        keys.emplace_back(u"Y", number(pos().y()));
+    }
     // Only the window's own section changes; a profile that cannot be written keeps the old size.
-    IniProfile(options_.profilePath)
-        .WriteSection(kWindowSection, {{u"Width", number(s.width())},
-                                       {u"Height", number(s.height())},
-                                       {u"Maximized", maximized ? u"1" : u"0"}});
+    IniProfile(options_.profilePath).WriteSection(kWindowSection, keys);
 }
 
 void CMainDialog::done(int result) {
@@ -455,7 +508,63 @@ void CMainDialog::OnDestroy() {
     if (!queryCommand_) return;
     queryCommand_.reset();  // aborts a running query and waits for its thread
     impl_->Shutdown();
+    SaveSettings();
     SaveWindowSize();
+}
+
+void CMainDialog::RememberAskedName(const QString& name) {
+    RememberName(names_, name.toStdU16String());
+    // The text in the box stays as it is while the list under it changes.
+    const QString text = nameEdit_->text();
+    const QSignalBlocker quiet(nameCombo_);
+    nameCombo_->clear();
+    for (const std::u16string& n : names_) nameCombo_->addItem(QString::fromStdU16String(n));
+    nameCombo_->setCurrentIndex(-1);
+    nameEdit_->setText(text);
+}
+
+void CMainDialog::RestoreSettings() {
+    if (options_.profilePath.empty()) return;
+    const std::optional<WindowSettings> kept = ReadWindowSettings(IniProfile(options_.profilePath));
+    if (!kept) return;  // a first start: the usual choices
+    typeModel_->UncheckAll();
+    for (uint16_t code : kept->tickedTypes) typeModel_->SetTicked(code, true);
+    recursionCheck_->setChecked(kept->recursion);
+    onePerTypeCheck_->setChecked(kept->onePerType);
+    tcpRetryCheck_->setChecked(kept->tcpRetry);
+    ednsCheck_->setChecked(kept->edns);
+    clearOutputCheck_->setChecked(kept->clearOutput);
+    timeoutEdit_->setText(QString::number(kept->timeoutSeconds));
+    QAbstractItemModel* servers = serverList_->model();
+    const ServerList& list = impl_->Servers();
+    for (int i = 0; i < list.Count(); ++i) {
+        const std::string text = FormatServerForm(list.Row(i).entry->form);
+        if (std::find(kept->untickedServers.begin(), kept->untickedServers.end(), text) != kept->untickedServers.end())
+            servers->setData(servers->index(i, 0), Qt::Unchecked, Qt::CheckStateRole);
+    }
+    names_.clear();
+    for (auto it = kept->names.rbegin(); it != kept->names.rend(); ++it) RememberName(names_, *it);
+    if (!names_.empty()) RememberAskedName(QString::fromStdU16String(names_.front()));
+    nameEdit_->clear();
+}
+
+void CMainDialog::SaveSettings() {
+    if (options_.profilePath.empty()) return;
+    WindowSettings s;
+    s.tickedTypes = typeModel_->TickedCodes();
+    s.recursion = recursionCheck_->isChecked();
+    s.onePerType = onePerTypeCheck_->isChecked();
+    s.tcpRetry = tcpRetryCheck_->isChecked();
+    s.edns = ednsCheck_->isChecked();
+    s.clearOutput = clearOutputCheck_->isChecked();
+    s.timeoutSeconds = std::clamp(timeoutEdit_->text().toInt(), 0, 99);
+    const ServerList& list = impl_->Servers();
+    for (int i = 0; i < list.Count(); ++i)
+        if (!list.Row(i).checked) s.untickedServers.push_back(FormatServerForm(list.Row(i).entry->form));
+    s.names = names_;
+    // A profile that cannot be written keeps the settings it had; the servers' save says so.
+    IniProfile profile(options_.profilePath);
+    WriteWindowSettings(profile, s);
 }
 
 }  // namespace vexor::app

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/output_log.h"
 #include "query/query_command.h"
@@ -101,6 +102,11 @@ private:
     void SaveWindowSize();
     // Stops a running query and waits for it; the window is going away.
     void OnDestroy();
+    // The choices of the last run, from the profile's own section of the program; kept there.
+    void RestoreSettings();
+    void SaveSettings();
+    // A name was asked: first in the name box's list.
+    void RememberAskedName(const QString& name);
 
     // The server list's side; declared first, so that it goes last.
     std::unique_ptr<CMainDialogImpl> impl_;
@@ -133,7 +139,9 @@ private:
     CQueryTypeView* typeList_ = nullptr;
     QPushButton* uncheckAllButton_ = nullptr;
     QLabel* nameLabel_ = nullptr;
-    QLineEdit* nameEdit_ = nullptr;
+    QComboBox* nameCombo_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;  // the combo box's own
+    std::vector<std::u16string> names_;  // the names asked, the most recent first
     QPushButton* queryButton_ = nullptr;
     CDumpListCtrl* outputList_ = nullptr;
     QCheckBox* clearOutputCheck_ = nullptr;

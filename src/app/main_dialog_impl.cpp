@@ -102,7 +102,7 @@ bool CMainDialogImpl::MoveServerDown() {
 }
 
 void CMainDialogImpl::OnAddServer() {
-    CDnsAddressDialog ask(&dialog_);
+    CDnsAddressDialog ask(&dialog_, [this](const ServerForm& form) { return servers_.Contains(form); });
     if (ask.exec() != QDialog::Accepted) return;
     const int row = serverModel_->Add(ask.server, 0, true);
     controls_.list->SelectRow(row);

@@ -208,6 +208,12 @@ ServerButtons ServerList::UpdateServerButtons() const {
     return b;
 }
 
+bool ServerList::Contains(const ServerForm& form) const {
+    const std::string text = FormatServerForm(form);
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [&](const ServerRow& row) { return FormatServerForm(row.entry->form) == text; });
+}
+
 int ServerList::IndexOf(const ServerEntry* entry) const {
     const auto found = rowOf_.find(entry);
     return found == rowOf_.end() ? -1 : found->second;

@@ -57,6 +57,8 @@ public:
 
     int Count() const { return static_cast<int>(rows_.size()); }
     const ServerRow& Row(int index) const { return rows_.at(static_cast<size_t>(index)); }
+    // Whether a row asks this server already (the same form: scheme, address or host, port, path).
+    bool Contains(const ServerForm& form) const;
     // The row that holds the entry, or -1 when none does any more; constant time.
     int IndexOf(const ServerEntry* entry) const;
     void SetChecked(int index, bool checked);

@@ -71,7 +71,8 @@ constexpr RecordType kRows[] = {
     {38, u"A6"sv, "A6"sv, C::Layout, N::Lowered, {F::A6Prefix, F::A6Suffix, F::A6PrefixName}, R::None, G::Other},
     {39, u"DNAME"sv, "DNAME"sv, C::Layout, N::Lowered, {F::Name}, R::None, G::Other},
     {40, u"SINK"sv, "SINK"sv, C::Layout, N::AsIs, {}, R::None, G::Other},
-    {41, u"OPT"sv, "OPT"sv, C::Layout, N::AsIs, {}, R::None, G::Other},
+    // Never asked: it rides along with a query (the EDNS box), so the picker does not offer it.
+    {41, u"OPT"sv, "OPT"sv, C::Layout, N::AsIs, {}, R::None, G::None},
     {43, u"DS"sv, "DS"sv, C::Layout, N::AsIs, {F::U16, F::Algorithm, F::U8, F::Hex}, R::Algorithm, G::Other},
     {44, u"SSHFP"sv, "SSHFP"sv, C::Layout, N::AsIs, {F::U8, F::U8, F::Hex}, R::None, G::Newer},
     {45, u"IPSECKEY"sv, "IPSECKEY"sv, C::Layout, N::AsIs,

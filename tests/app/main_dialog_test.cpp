@@ -2,6 +2,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -16,6 +17,7 @@
 #include <QTreeView>
 
 #include <memory>
+#include <optional>
 
 #include "app/anchor_layout.h"
 #include "app/app_strings.h"
@@ -26,6 +28,7 @@
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_app.h"
+#include "app/window_placement.h"
 #include "wire/record_types.h"
 #include "ui_test_support.h"
 
@@ -123,7 +126,7 @@ private slots:
         QTest::newRow("clearOutputCheck") << QString("clearOutputCheck") << "C&lear the output for new query" << QRect(160, 334, 141, 10);
         QTest::newRow("tcpRetryCheck") << QString("tcpRetryCheck") << "Retry over TCP &when truncated" << QRect(160, 349, 141, 10);
         QTest::newRow("ednsCheck") << QString("ednsCheck") << "&EDNS (1232-byte replies, DNSSEC records)" << QRect(305, 349, 170, 10);
-        QTest::newRow("nameEdit") << QString("nameEdit") << "" << QRect(160, 18, 364, 14);
+        QTest::newRow("nameCombo") << QString("nameCombo") << "" << QRect(160, 18, 364, 14);
         QTest::newRow("outputList") << QString("outputList") << "" << QRect(160, 36, 418, 290);
         QTest::newRow("serverList") << QString("serverList") << "" << QRect(7, 19, 143, 75);
         QTest::newRow("typeList") << QString("typeList") << "" << QRect(7, 167, 144, 158);
@@ -152,7 +155,7 @@ private slots:
         QVERIFY(c_.onePerTypeCheck->geometry().right() < c_.aboutButton->geometry().left());
         // Alt+D moves the focus to the name box.
         QTest::keyClick(dialog_.get(), Qt::Key_D, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), c_.nameEdit);
+        QCOMPARE(QApplication::focusWidget(), c_.nameCombo);
     }
 
     // No two controls share an accelerator: each Alt key reaches one control.
@@ -175,7 +178,7 @@ private slots:
         const QList<QWidget*> expected = {c_.serverList,  c_.addButton,      c_.deleteButton,
                                           c_.upButton,    c_.downButton,     c_.refreshButton,
                                           c_.timeoutEdit, c_.recursionCheck, c_.reverseCombo,
-                                          c_.typeList,    c_.uncheckAllButton, c_.nameEdit,
+                                          c_.typeList,    c_.uncheckAllButton, c_.nameCombo,
                                           c_.queryButton, reinterpret_cast<QWidget*>(c_.outputList),
                                           c_.clearOutputCheck, c_.onePerTypeCheck,
                                           c_.tcpRetryCheck, c_.ednsCheck, c_.aboutButton, c_.closeButton};
@@ -204,12 +207,13 @@ private slots:
         QTest::newRow("8 TEXT") << 8 << "Common" << 16u << "TEXT" << "Non-formatted text";
         QTest::newRow("9 MD") << 9 << "Other" << 3u << "MD" << "";
         QTest::newRow("17 MINFO") << 17 << "Other" << 14u << "MINFO" << "";
-        QTest::newRow("41 DS") << 41 << "Other" << 43u << "DS" << "";
-        QTest::newRow("57 ANY") << 57 << "Other" << 255u << "ANY" << "";
-        QTest::newRow("59 WINSR") << 59 << "Other" << 65282u << "WINSR" << "";
-        QTest::newRow("60 SSHFP") << 60 << "Newer" << 44u << "SSHFP" << "";
-        QTest::newRow("72 HTTPS") << 72 << "Newer" << 65u << "HTTPS" << "";
-        QTest::newRow("77 CAA") << 77 << "Newer" << 257u << "CAA" << "";
+        // OPT (41) is not offered: the rows after it move up by one.
+        QTest::newRow("40 DS") << 40 << "Other" << 43u << "DS" << "";
+        QTest::newRow("56 ANY") << 56 << "Other" << 255u << "ANY" << "";
+        QTest::newRow("58 WINSR") << 58 << "Other" << 65282u << "WINSR" << "";
+        QTest::newRow("59 SSHFP") << 59 << "Newer" << 44u << "SSHFP" << "";
+        QTest::newRow("71 HTTPS") << 71 << "Newer" << 65u << "HTTPS" << "";
+        QTest::newRow("76 CAA") << 76 << "Newer" << 257u << "CAA" << "";
     }
     void typeList() {
         QFETCH(int, row);
@@ -233,7 +237,7 @@ private slots:
         QVERIFY(list->isHeaderHidden());
         QCOMPARE(model->rowCount(), 3);
         const QStringList names = {"Common", "Other", "Newer"};
-        const int sizes[] = {9, 51, 18};
+        const int sizes[] = {9, 50, 18};  // OPT is never asked: not offered
         for (int g = 0; g < 3; ++g) {
             const QModelIndex group = model->index(g, 0);
             QCOMPARE(group.data().toString(), names[g]);
@@ -244,15 +248,16 @@ private slots:
             QVERIFY(!group.data(Qt::CheckStateRole).isValid());
             QCOMPARE(group.flags(), Qt::ItemIsEnabled);
         }
-        QCOMPARE(test::TypeRowCount(list), 78);
+        QCOMPARE(test::TypeRowCount(list), 77);
         // "Other" and "Newer" are each in ascending code order, and every row's item data is the
         // table's code.
-        QCOMPARE(PickerTypes().size(), size_t(78));
+        QCOMPARE(PickerTypes().size(), size_t(77));
         uint previous = 0;
-        for (int i = 0; i < 78; ++i) {
+        for (int i = 0; i < 77; ++i) {
             const uint code = test::TypeRow(list, i).data(Qt::UserRole).toUInt();
             QCOMPARE(code, uint(PickerTypes()[i]->code));
-            if (i == 60) previous = 0;
+            QVERIFY(code != 41);
+            if (i == 59) previous = 0;
             if (i >= 9) {
                 QVERIFY(code > previous);
                 previous = code;
@@ -411,13 +416,13 @@ private slots:
         QCOMPARE(withTip, 4);
     }
 
-    // Escape, "&Close" and the close box end the dialog; Enter outside a push button presses
+    // "&Close" and the close box end the dialog, Escape does not; Enter outside a push button presses
     // Query (here the name is empty: the warning comes) and Enter on a push button clicks it.
     void waysToEnd_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("ends");
         QTest::addColumn<bool>("pressesQuery");
-        QTest::newRow("Escape") << "escape" << true << false;
+        QTest::newRow("Escape") << "escape" << false << false;
         QTest::newRow("Close button") << "close" << true << false;
         QTest::newRow("close box") << "closebox" << true << false;
         QTest::newRow("Enter in name box") << "enter-name" << false << true;
@@ -500,7 +505,7 @@ private slots:
         }
         // The typed name is shown as it is, never as mark-up.
         if (QByteArray(QTest::currentDataTag()) == "name without IDNA form") QCOMPARE(box.textFormat, Qt::PlainText);
-        if (message == MessageEnterName()) QTRY_COMPARE(dialog_->focusWidget(), c_.nameEdit);
+        if (message == MessageEnterName()) QTRY_COMPARE(dialog_->focusWidget(), c_.nameCombo);
         QTest::qWait(50);
         QCOMPARE(box.count, 1);
     }
@@ -532,7 +537,7 @@ private slots:
         QTest::newRow("recursion") << QString("recursionCheck") << QRect(0, 0, 0, 0);
         QTest::newRow("type list") << QString("typeList") << QRect(0, 0, 0, 150);
         QTest::newRow("Uncheck All") << QString("uncheckAllButton") << QRect(0, 150, 0, 0);
-        QTest::newRow("name box") << QString("nameEdit") << QRect(0, 0, 200, 0);
+        QTest::newRow("name box") << QString("nameCombo") << QRect(0, 0, 200, 0);
         QTest::newRow("Query") << QString("queryButton") << QRect(200, 0, 0, 0);
         QTest::newRow("output list") << QString("outputList") << QRect(0, 0, 200, 150);
         QTest::newRow("clear check box") << QString("clearOutputCheck") << QRect(0, 150, 0, 0);
@@ -643,13 +648,115 @@ private slots:
         }
         // So does a label's Alt key, from the far corner.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), c_.nameEdit);
+        QCOMPARE(QApplication::focusWidget(), c_.nameCombo);
         // Where the typing goes is in view.
         const QRect cursor = c_.nameEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         QVERIFY(c_.nameEdit->visibleRegion().contains(cursor.center()));
     }
 
     // The size is kept in the profile's own [WINDOW] section; the rest of the file stays.
+    // The window goes back where it was, moved wholly onto a screen when it no longer fits there
+    // (its title bar included); the first time it is centred.
+    void windowIsPlacedOnAScreen_data() {
+        QTest::addColumn<QList<QRect>>("screens");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("remembered");  // (-1, -1): none
+        QTest::addColumn<QPoint>("placed");
+        const QRect one(0, 0, 1280, 800);
+        const QRect right(1280, 0, 2560, 1440);
+        QTest::newRow("first start, centred") << QList<QRect>{one} << QSize(880, 600) << QPoint(-1, -1) << QPoint(200, 88);
+        QTest::newRow("fits where it was") << QList<QRect>{one} << QSize(880, 600) << QPoint(30, 40) << QPoint(30, 40);
+        QTest::newRow("title bar above the top") << QList<QRect>{one} << QSize(880, 600) << QPoint(30, -20) << QPoint(30, 0);
+        QTest::newRow("hanging off the bottom right") << QList<QRect>{one} << QSize(880, 600) << QPoint(900, 700) << QPoint(400, 176);
+        QTest::newRow("larger than the screen") << QList<QRect>{one} << QSize(1400, 900) << QPoint(10, 10) << QPoint(0, 0);
+        QTest::newRow("on the second screen") << QList<QRect>{one, right} << QSize(880, 600) << QPoint(2000, 300) << QPoint(2000, 300);
+        QTest::newRow("screen gone: centred on the first")
+            << QList<QRect>{one} << QSize(880, 600) << QPoint(2000, 300) << QPoint(200, 88);
+    }
+    void windowIsPlacedOnAScreen() {
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, remembered);
+        QFETCH(QPoint, placed);
+        const std::optional<QPoint> kept = remembered == QPoint(-1, -1) ? std::nullopt : std::optional<QPoint>(remembered);
+        QCOMPARE(PlaceWindow(screens, screens.first(), size, 24, kept), placed);
+    }
+
+    // The settings of the last run come back: types, options, time-out, the ticks of the servers
+    // and the names asked, the most recent first. Other sections keep their bytes.
+    void settingsAreRemembered() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vexor.ini");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Other]\nkey=value\n");
+        }
+        // Nothing listens there: each query ends at once, refused.
+        test::TempResolvConf nobody({"127.0.0.93", "127.0.0.94"});
+        MainDialogOptions options = nobody.Options();
+        options.profilePath = path.toStdString();
+        auto first = std::make_unique<CMainDialog>(options);
+        first->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        test::DialogControls c(*first);
+        QAbstractItemModel* servers = c.serverList->model();
+        servers->setData(servers->index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+        test::TickType(c.typeList, 7);   // MX
+        test::TickType(c.typeList, 59);  // SSHFP
+        c.recursionCheck->setChecked(false);
+        c.onePerTypeCheck->setChecked(false);
+        c.tcpRetryCheck->setChecked(false);
+        c.ednsCheck->setChecked(true);
+        c.clearOutputCheck->setChecked(true);
+        c.timeoutEdit->setText(QStringLiteral("7"));
+        for (const QString& name : {QStringLiteral("one.vexor.test"), QStringLiteral("  two.vexor.test"),
+                                    QStringLiteral("ONE.vexor.test")}) {
+            c.nameEdit->setText(name);
+            QTest::mouseClick(c.queryButton, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!first->QueryRunning(), 10000);
+            QTRY_COMPARE(c.queryButton->text(), QStringLiteral("&Query"));
+        }
+        QCOMPARE(c.nameCombo->count(), 2);
+        first.reset();
+
+        CMainDialog second(options);
+        test::DialogControls d(second);
+        QStringList ticked;
+        for (int i = 0; i < test::TypeRowCount(d.typeList); ++i)
+            if (test::TypeRow(d.typeList, i).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+                ticked << test::TypeRow(d.typeList, i).data().toString();
+        QCOMPARE(ticked, (QStringList{"MX", "SSHFP"}));
+        QVERIFY(!d.recursionCheck->isChecked());
+        QVERIFY(!d.onePerTypeCheck->isChecked());
+        QVERIFY(!d.tcpRetryCheck->isChecked());
+        QVERIFY(d.ednsCheck->isChecked());
+        QVERIFY(d.clearOutputCheck->isChecked());
+        QCOMPARE(d.timeoutEdit->text(), QStringLiteral("7"));
+        QAbstractItemModel* kept = d.serverList->model();
+        QCOMPARE(kept->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(kept->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // An editable drop-down, the latest first, a name asked again only once; the box is empty.
+        QVERIFY(d.nameCombo->isEditable());
+        QCOMPARE(d.nameCombo->count(), 2);
+        QCOMPARE(d.nameCombo->itemText(0), QStringLiteral("ONE.vexor.test"));
+        QCOMPARE(d.nameCombo->itemText(1), QStringLiteral("two.vexor.test"));
+        QVERIFY(d.nameEdit->text().isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith("[Other]\nkey=value\n"));
+    }
+
+    // Typing a mnemonic in the type list reaches its row; Space ticks it.
+    void typingAMnemonicFindsTheType() {
+        QTreeView* list = c_.typeList;
+        list->setFocus();
+        QTest::keyClicks(list, QStringLiteral("SSHFP"));
+        QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("SSHFP"));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(TickedTypes(), QStringList{"SSHFP"});
+    }
+
     void windowSizeIsRemembered() {
         QTemporaryDir dir;
         const QString path = dir.filePath("vexor.ini");
@@ -683,8 +790,8 @@ private slots:
     void focusIsVisible_data() {
         QTest::addColumn<QString>("name");
         for (const char* name : {"addButton", "refreshButton", "timeoutEdit", "recursionCheck", "reverseCombo",
-                                 "uncheckAllButton", "nameEdit", "queryButton", "clearOutputCheck", "aboutButton",
-                                 "closeButton"})
+                                 "uncheckAllButton", "nameCombo", "queryButton", "outputList", "clearOutputCheck",
+                                 "aboutButton", "closeButton"})
             QTest::newRow(name) << QString(name);
     }
     void focusIsVisible() {

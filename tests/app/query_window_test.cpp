@@ -77,6 +77,38 @@ private slots:
     }
     void cleanup() { dialog_.reset(); }
 
+    // Spaces and tabs around the name go; an address typed with Reverse Lookup "No" asks the PTR
+    // of its reverse name, whatever types are ticked.
+    void addressAsksItsPointer_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reverse");
+        QTest::newRow("IPv4") << " \t192.0.2.80  " << "80.2.0.192.in-addr.arpa.";
+        QTest::newRow("IPv6") << "2001:db8::1\t" << "1.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.0.8.b.d.0.1.0.0.2.ip6.arpa.";
+    }
+    void addressAsksItsPointer() {
+        QFETCH(QString, typed);
+        QFETCH(QString, reverse);
+        QByteArray qname;  // the reverse name in wire form
+        for (const QString& label : reverse.split(QLatin1Char('.'), Qt::SkipEmptyParts))
+            qname += char(label.size()) + label.toLatin1();
+        while (!silent1_->Take().isEmpty()) {
+        }
+        Open({kSilent1}, "5");
+        test::TickType(c_.typeList, 7);  // MX beside A: neither is asked
+        c_.nameEdit->setText(typed);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        QTRY_VERIFY(Find(QStringLiteral("Sending query to 127.0.0.91")) >= 0);
+        QTest::keyClick(c_.outputList, Qt::Key_Escape);
+        QTRY_COMPARE(Caption(), QStringLiteral("&Query"));
+        QVERIFY(test::RowTexts(dialog_->Log()).value(0).startsWith(QStringLiteral("Resolving ") + reverse));
+        const QByteArray sent = silent1_->Take();
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.mid(4, 2), QByteArray("\x00\x01", 2));  // one question
+        QCOMPARE(sent.mid(12, qname.size() + 1), qname + '\0');
+        QCOMPARE(sent.mid(12 + qname.size() + 1, 4), QByteArray("\x00\x0c\x00\x01", 4));  // PTR IN
+        QVERIFY(silent1_->Take().isEmpty());  // one message only, though two types are ticked
+    }
+
     // The first server is silent and times out, the second (the fixture) answers: the rows in
     // the log, and the caption and cursor before, during and after.
     void fullQueryAfterATimeOut() {
@@ -156,10 +188,10 @@ private slots:
     void newerTypeRow() {
         Open({kFixture}, "2");
         test::TickType(c_.typeList, 0, false);
-        const QModelIndex https = test::TypeRow(c_.typeList, 72);
+        const QModelIndex https = test::TypeRow(c_.typeList, 71);
         QCOMPARE(https.data().toString(), QStringLiteral("HTTPS"));
         QCOMPARE(https.parent().data().toString(), QStringLiteral("Newer"));
-        test::TickType(c_.typeList, 72);
+        test::TickType(c_.typeList, 71);
         c_.nameEdit->setText("https.types.vexor.test");
         QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");

@@ -349,6 +349,33 @@ private slots:
         QCOMPARE(box.count, 0);
     }
 
+    // A server the list holds already is refused, in any of its spellings; the dialog stays.
+    void addingAServerTwiceIsRefused_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a system server") << "192.0.2.1";
+        QTest::newRow("an IPv6 one, written long") << "2001:DB8:0:0:0:0:0:53";
+        QTest::newRow("an encrypted one, its default port written") << "TLS://127.0.0.17:853";
+    }
+    void addingAServerTwiceIsRefused() {
+        QFETCH(QString, text);
+        Open({QStringLiteral("192.0.2.1"), QStringLiteral("2001:db8::53")});
+        AddThroughDialog(QStringLiteral("tls://127.0.0.17"));
+        QCOMPARE(Model()->rowCount(), 3);
+        test::MessageBoxCatcher box;
+        bool stayed = false;
+        OnAddressDialog([text, &stayed](CDnsAddressDialog* d) {
+            QTest::keyClicks(d->edit, text);
+            QTest::mouseClick(d->okButton, Qt::LeftButton);  // the box comes and goes meanwhile
+            stayed = d->isVisible();
+            d->reject();
+        });
+        QTest::mouseClick(c_.addButton, Qt::LeftButton);
+        QCOMPARE(box.count, 1);
+        QCOMPARE(box.text, QStringLiteral("This server is already in the list."));
+        QVERIFY(stayed);
+        QCOMPARE(Model()->rowCount(), 3);
+    }
+
     // Cancelling the Add dialog adds nothing.
     void addCancelledAddsNothing() {
         Open({QStringLiteral("192.0.2.1")});
@@ -473,7 +500,8 @@ private slots:
 
         Reopen();
         QCOMPARE(Addresses(), (QStringList{"192.0.2.1", "203.0.113.9", "203.0.113.7"}));
-        QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, true, true}));
+        // The tick taken off is remembered with the window's settings.
+        QCOMPARE((QList<bool>{Ticked(0), Ticked(1), Ticked(2)}), (QList<bool>{true, false, true}));
         QVERIFY(Model()->index(2, 0).data(CServerListModel::CustomRole).toBool());
     }
 

@@ -65,6 +65,12 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     bool Bound() const { return bound_; }
+    // The next datagram that came, without waiting; empty when none is there.
+    QByteArray Take() {
+        char buffer[1500];
+        const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+    }
 
 private:
     int fd_ = -1;
@@ -126,6 +132,7 @@ struct DialogControls {
           reverseCombo(Control<QComboBox>(d, "reverseCombo")),
           typeList(Control<QTreeView>(d, "typeList")),
           uncheckAllButton(Control<QPushButton>(d, "uncheckAllButton")),
+          nameCombo(Control<QComboBox>(d, "nameCombo")),
           nameEdit(Control<QLineEdit>(d, "nameEdit")),
           queryButton(Control<QPushButton>(d, "queryButton")),
           outputList(Control<app::CDumpListCtrl>(d, "outputList")),
@@ -140,7 +147,7 @@ struct DialogControls {
     bool Complete() const {
         const QList<QObject*> all = {serverList,    addButton,      deleteButton,  upButton,         downButton,
                                      refreshButton, timeoutEdit,    timeoutSpin,   recursionCheck,   reverseCombo,
-                                     typeList,      uncheckAllButton, nameEdit,    queryButton,      outputList,
+                                     typeList,      uncheckAllButton, nameCombo, nameEdit, queryButton,      outputList,
                                      clearOutputCheck, onePerTypeCheck, tcpRetryCheck, ednsCheck, aboutButton,
                                      closeButton};
         for (QObject* o : all)
@@ -160,6 +167,7 @@ struct DialogControls {
     QComboBox* reverseCombo = nullptr;
     QTreeView* typeList = nullptr;
     QPushButton* uncheckAllButton = nullptr;
+    QComboBox* nameCombo = nullptr;  // the name box; its line edit is nameEdit
     QLineEdit* nameEdit = nullptr;
     QPushButton* queryButton = nullptr;
     app::CDumpListCtrl* outputList = nullptr;

@@ -27,7 +27,7 @@ TEST(TypeName, Mnemonics) {
     for (const auto& [code, name] : cases) EXPECT_EQ(Str(TypeName(code)), name) << code;
     int known = 0;
     for (uint32_t code = 0; code <= 0xFFFF; ++code) known += TypeName(code) != nullptr;
-    EXPECT_EQ(known, 78);  // the 60 of the picker's first groups and the 18 newer ones
+    EXPECT_EQ(known, 78);  // the 60 of the first version (OPT among them) and the 18 newer ones
 }
 
 TEST(ClassName, Mnemonics) {
