@@ -19,6 +19,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <ctime>
+#include <string>
 
 #include "app/app_strings.h"
 #include "app/output_delegate.h"
@@ -26,7 +28,9 @@
 #include "app/plain_tool_tip.h"
 #include "app/report_file.h"
 #include "output/log_kind.h"
+#include "output/report_header.h"
 #include "output/report_text.h"
+#include "query/exchange_rows.h"
 
 namespace vexor::app {
 
@@ -160,7 +164,10 @@ void CDumpListCtrl::SaveReport() {
 void CDumpListCtrl::SaveReportTo(const QString& path) {
     // The text is taken now, so the file holds the log as the user saw it; only the writing,
     // which may wait on the disk, runs off this thread.
-    QByteArray bytes = QByteArray::fromStdString(ReportText(model_->Log()));
+    const std::time_t now = std::time(nullptr);
+    const std::vector<std::string> servers = ServersAsked(model_->Log());
+    QByteArray bytes = QByteArray::fromStdString(ReportHeaderLine(VEXOR_VERSION, now, LocalUtcOffset(now), servers) +
+                                                 ReportText(model_->Log()));
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
         const QString error = watcher->result();

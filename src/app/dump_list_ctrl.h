@@ -43,8 +43,9 @@ public:
     void CopyAll();
     // Asks for a file, then saves the whole log to it.
     void SaveReport();
-    // Saves the whole log, as it is now, to the file; the writing happens off this thread and
-    // reportSaved tells how it went (a failure is also shown in a warning box).
+    // Saves the whole log, as it is now, to the file after one line naming the program, its
+    // version, the date and time and the servers the rows name; the writing happens off this
+    // thread and reportSaved tells how it went (a failure is also shown in a warning box).
     void SaveReportTo(const QString& path);
     void ClearOutput();
 

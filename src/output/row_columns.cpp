@@ -37,11 +37,25 @@ size_t AppendRowText(std::string& out, std::u16string_view text, bool escape, bo
     return columns;
 }
 
+size_t RowTextColumns(std::u16string_view text) {
+    size_t columns = 0;
+    for (const char16_t c : text) {
+        if (IsControl(c)) columns += 4;
+        else if (c < 0xDC00 || c > 0xDFFF) ++columns;
+    }
+    return columns;
+}
+
+std::u16string_view RowTextAfterIndent(const OutputRowView& row) {
+    std::u16string_view text(row.text);
+    for (int32_t n = 0; n < row.indent && !text.empty() && text.front() == u'\t'; ++n) text.remove_prefix(1);
+    return text;
+}
+
 std::string LayoutRowAsColumns(const OutputRowView& row) {
     std::string line(static_cast<size_t>(row.indent > 0 ? row.indent : 0) * 2, ' ');
-    std::u16string_view text(row.text);
     // The indent is shown as spaces; the TABs that carry it are not repeated.
-    for (int32_t n = 0; n < row.indent && !text.empty() && text.front() == u'\t'; ++n) text.remove_prefix(1);
+    const std::u16string_view text = RowTextAfterIndent(row);
 
     size_t pos = 0;  // characters written after the indent
     for (const MarkupCell& cell : LayoutMarkup(text)) {

@@ -12,6 +12,13 @@ namespace vexor {
 // characters the text takes on a line.
 size_t AppendRowText(std::string& out, std::u16string_view text, bool escape, bool escapeTab);
 
+// The number of characters AppendRowText(out, text, true, true) takes on a line, without
+// writing it.
+size_t RowTextColumns(std::u16string_view text);
+
+// The row's text without the TABs that carry its indent (the columns show the indent as spaces).
+std::u16string_view RowTextAfterIndent(const OutputRowView& row);
+
 // Lays a row out as plain text: cells become columns (10 pixels of a cell stop = 1 character),
 // a cell never truncates and an overflowing one pushes the next right by one space; two spaces
 // per indent level; no mark-up. Control characters are shown as \DDD. The terminal, the

@@ -1,5 +1,9 @@
 #include "query/exchange_rows.h"
 
+#include <algorithm>
+
+#include "output/row_columns.h"
+#include "text/text_encoding.h"
 #include "wire/presentation_text.h"
 
 namespace vexor {
@@ -12,8 +16,33 @@ void WriteSendingRow(OutputLog& log, const SocketAddress& server, size_t querySi
     WriteSendingRow(log, ServerAddressText(server), querySize);
 }
 
+namespace {
+constexpr std::u16string_view kSendingPrefix = u"Sending query to ";
+constexpr std::u16string_view kSendingSuffix = u" bytes)...";
+}  // namespace
+
 void WriteSendingRow(OutputLog& log, std::string_view serverText, size_t querySize) {
+    // kSendingPrefix, the server, then " (<n>" kSendingSuffix: ServersAsked reads it back.
     PrintMessage(log, LogProgress, u"Sending query to %S (%d bytes)...", serverText, static_cast<int>(querySize));
+}
+
+std::vector<std::string> ServersAsked(const OutputLog& log) {
+    std::vector<std::string> servers;
+    const size_t n = log.Size();
+    for (size_t i = 0; i < n; ++i) {
+        log.WithRow(i, [&servers](const OutputRowView& row) {
+            if (row.kind != LogProgress || !row.text.starts_with(kSendingPrefix) || !row.text.ends_with(kSendingSuffix))
+                return;
+            std::u16string_view server = row.text.substr(kSendingPrefix.size());
+            const size_t open = server.rfind(u" (");
+            if (open == std::u16string_view::npos) return;
+            server = server.substr(0, open);
+            std::string text;
+            AppendRowText(text, server, true, true);
+            if (std::find(servers.begin(), servers.end(), text) == servers.end()) servers.push_back(std::move(text));
+        });
+    }
+    return servers;
 }
 
 void WriteReceivedRow(OutputLog& log, const ExchangeResult& result) {
@@ -37,8 +66,18 @@ std::u16string Shown(const std::string& text) {
     return out;
 }
 
-// The rows of a datagram stay short; a connection's name it (%S: "TCP", "TLS", "HTTPS") and say
-// what the system said.
+// The row of a failure, then ": " and the reason where it is known.
+void WriteErrorRow(OutputLog& log, std::u16string row, const std::string& reason) {
+    if (!reason.empty()) {
+        row += u": ";
+        AppendUtf8AsUtf16(row, reason);
+    }
+    std::lock_guard<std::mutex> lock(OutputLock());
+    const int index = log.AddText(LogError, row, 0);
+    if (index >= 0) log.MakeVisible(index);
+}
+
+// A connection's rows name it (%S: "TCP", "TLS", "HTTPS"); a datagram's stay as they were.
 struct FailureRow {
     ExchangeFailure failure;
     const char16_t* row;
@@ -48,9 +87,9 @@ struct FailureRow {
 constexpr FailureRow kFailureRows[] = {
     {ExchangeFailure::SocketFailed, u"Failed to create the socket!", nullptr},
     {ExchangeFailure::QueryTooLong, u"Failed to send the query!", nullptr},
-    {ExchangeFailure::SendFailed, u"Failed to send the query!", u"Failed to send the query over %S (%S)"},
-    {ExchangeFailure::ReceiveFailed, u"Failed to receive the answer", u"Failed to receive the answer over %S (%S)"},
-    {ExchangeFailure::ReplyTooLong, u"Failed to receive the answer", u"Failed to receive the answer over %S (%S)"},
+    {ExchangeFailure::SendFailed, u"Failed to send the query!", u"Failed to send the query over %S"},
+    {ExchangeFailure::ReceiveFailed, u"Failed to receive the answer", u"Failed to receive the answer over %S"},
+    {ExchangeFailure::ReplyTooLong, u"Failed to receive the answer", u"Failed to receive the answer over %S"},
     {ExchangeFailure::ClosedBeforeLength, nullptr, u"The server closed the %S connection before the answer's length arrived"},
     {ExchangeFailure::EmptyReply, nullptr, u"The server announced an empty answer over %S"},
     {ExchangeFailure::NotAnAnswer, nullptr, u"The server's answer over %S does not answer the query"},
@@ -77,8 +116,11 @@ void WriteCertificateRow(OutputLog& log, const ExchangeResult& result) {
         PrintMessage(log, LogError, c.row, Shown(result.subject));
         return;
     }
-    PrintMessage(log, LogError, u"The server's certificate was refused (%S)", result.errorText.c_str());
+    WriteErrorRow(log, u"The server's certificate was refused", result.errorText);
 }
+
+// Why a message did not fit its transport: the length a TCP prefix (and so TLS and HTTPS) carries.
+constexpr const char* kQueryTooLong = "the query is longer than 65535 bytes";
 
 }  // namespace
 
@@ -87,7 +129,7 @@ void WriteFailureRow(OutputLog& log, const ExchangeResult& result) {
     switch (result.failure) {
         case ExchangeFailure::ConnectFailed:
             // Every connection of ours starts as a TCP one.
-            PrintMessage(log, LogError, u"Failed to connect over TCP (%S)", result.errorText.c_str());
+            WriteErrorRow(log, u"Failed to connect over TCP", result.errorText);
             return;
         case ExchangeFailure::ClosedEarly:
             PrintMessage(log, LogError, u"The server closed the %S connection after %u of the %u bytes it announced",
@@ -95,16 +137,16 @@ void WriteFailureRow(OutputLog& log, const ExchangeResult& result) {
             return;
         case ExchangeFailure::TrustFailed:
             if (result.subject.empty())
-                PrintMessage(log, LogError, u"Failed to read the system's trusted certificates (%S)", result.errorText.c_str());
+                WriteErrorRow(log, u"Failed to read the system's trusted certificates", result.errorText);
             else
-                PrintMessage(log, LogError, u"Failed to read the trusted certificates of %s (%S)", Shown(result.subject),
-                             result.errorText.c_str());
+                WriteErrorRow(log, Format(u"Failed to read the trusted certificates of %s", Shown(result.subject)),
+                              result.errorText);
             return;
         case ExchangeFailure::HandshakeClosed:
             PrintMessage(log, LogError, u"The server closed the connection during the TLS handshake");
             return;
         case ExchangeFailure::HandshakeFailed:
-            PrintMessage(log, LogError, u"The TLS handshake with the server failed (%S)", result.errorText.c_str());
+            WriteErrorRow(log, u"The TLS handshake with the server failed", result.errorText);
             return;
         case ExchangeFailure::CertificateRejected:
             WriteCertificateRow(log, result);
@@ -120,10 +162,10 @@ void WriteFailureRow(OutputLog& log, const ExchangeResult& result) {
                          Shown(result.subject));
             return;
         case ExchangeFailure::HttpFailed:
-            PrintMessage(log, LogError, u"The HTTPS request failed (%S)", result.errorText.c_str());
+            WriteErrorRow(log, u"The HTTPS request failed", result.errorText);
             return;
         case ExchangeFailure::LookupFailed:
-            PrintMessage(log, LogError, u"Failed to look up %s (%S)", Shown(result.subject), result.errorText.c_str());
+            WriteErrorRow(log, Format(u"Failed to look up %s", Shown(result.subject)), result.errorText);
             return;
         default:
             break;
@@ -131,11 +173,11 @@ void WriteFailureRow(OutputLog& log, const ExchangeResult& result) {
     for (const FailureRow& f : kFailureRows) {
         if (f.failure != result.failure) continue;
         const bool stream = result.transport != TransportKind::Udp;
-        if (stream && f.overStream != nullptr) {
-            PrintMessage(log, LogError, f.overStream, label, result.errorText.c_str());
-        } else {
-            PrintMessage(log, LogError, f.row != nullptr ? f.row : f.overStream, result.errorText.c_str());
-        }
+        const char16_t* row = stream && f.overStream != nullptr ? f.overStream : (f.row != nullptr ? f.row : f.overStream);
+        const std::string& reason = result.failure == ExchangeFailure::QueryTooLong && result.errorText.empty()
+                                        ? std::string(kQueryTooLong)
+                                        : result.errorText;
+        WriteErrorRow(log, Format(row, label), reason);
         return;
     }
 }

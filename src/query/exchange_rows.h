@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "net/socket_address.h"
 #include "output/output_log.h"
@@ -20,6 +21,9 @@ std::u16string FormatElapsed(uint32_t milliseconds);
 void WriteSendingRow(OutputLog& log, const SocketAddress& server, size_t querySize);
 // The same with the server's text as given: an encrypted server's URL.
 void WriteSendingRow(OutputLog& log, std::string_view serverText, size_t querySize);
+// The servers the log's "Sending query to" rows name, each once, in the order first named, as
+// UTF-8 (control characters as \DDD, as the plain-text columns show them).
+std::vector<std::string> ServersAsked(const OutputLog& log);
 // "<n> bytes received in <time>": the reply came; its report follows.
 void WriteReceivedRow(OutputLog& log, const ExchangeResult& result);
 // "<n> bytes after the end of the DNS message were left over": a reply (a datagram, or what a

@@ -5,6 +5,7 @@
 #include "wire/idna_name.h"
 #include "query/query_runner.h"
 #include "query/worker_thread.h"
+#include "net/socket.h"
 
 namespace vexor {
 
@@ -37,7 +38,10 @@ public:
             // Without the command's thread nothing can run; say so the way a failed worker does.
             lock.unlock();
             QueryOutcome outcome;
-            outcome.firstLine = log_.AddOutput(LogError, u"Failed to create the query thread");
+            const int error = thread_.StartError();
+            outcome.firstLine = error != 0 ? log_.AddOutput(LogError, u"Failed to create the query thread: %S",
+                                                            SystemErrorText(error))
+                                           : log_.AddOutput(LogError, u"Failed to create the query thread");
             hooks_.QueryFinished(outcome);
             return QueryStartResult::Started;
         }

@@ -22,6 +22,7 @@
 #include "wire/opt_record_writer.h"
 #include "wire/message.h"
 #include "wire/query_builder.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 
@@ -84,7 +85,8 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, q.startThread, opened);
     if (waited.end == WaitEnd::NoThread) {
         q.hooks.WorkerBusy(false);
-        q.log.AddOutput(LogError, u"Failed to create the query thread");
+        if (waited.result.errorText.empty()) q.log.AddOutput(LogError, u"Failed to create the query thread");
+        else q.log.AddOutput(LogError, u"Failed to create the query thread: %S", waited.result.errorText);
         q.exchanges.push_back(std::move(waited.result));
         return {false, false, true};
     }
@@ -247,16 +249,29 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
         const std::span<const uint16_t> questions = request.onePerType ? types.subspan(i, 1) : types;
         std::optional<std::vector<uint8_t>> message;
         std::vector<uint8_t> padded;
-        if (ascii.ok) message = BuildQuery(sent, questions, request.recursion);
+        // Why no message could be made, for the error row.
+        std::u16string problem = ascii.problem;
+        if (ascii.ok) {
+            BuiltQuery built = BuildQueryMessage(sent, questions, request.recursion, RandomMessageId());
+            if (built.problem == QueryProblem::None) message = std::move(built.message);
+            else problem = Utf8ToUtf16(QueryProblemText(built.problem));
+        }
+        const char* tooLong = QueryProblemText(QueryProblem::TooLong);
         if (message && anyEncrypted) {
             padded = *message;
             const uint16_t payload = request.ednsPayload != 0 ? request.ednsPayload : kDefaultEdnsPayload;
-            if (!AppendPaddedOptRecord(padded, payload, request.dnssecOk)) message.reset();
+            if (!AppendPaddedOptRecord(padded, payload, request.dnssecOk)) {
+                message.reset();
+                problem = Utf8ToUtf16(tooLong);
+            }
         }
-        if (message && request.ednsPayload != 0 && !AppendOptRecord(*message, request.ednsPayload, request.dnssecOk))
+        if (message && request.ednsPayload != 0 && !AppendOptRecord(*message, request.ednsPayload, request.dnssecOk)) {
             message.reset();
+            problem = Utf8ToUtf16(tooLong);
+        }
         if (!message) {
-            log.AddOutput(LogError, u"Failed to create the query packet");
+            if (problem.empty()) log.AddOutput(LogError, u"Failed to create the query packet");
+            else log.AddOutput(LogError, u"Failed to create the query packet: %s", problem);
             outcome.packetFailed = true;
             break;
         }

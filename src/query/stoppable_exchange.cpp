@@ -1,8 +1,10 @@
 #include "query/stoppable_exchange.h"
 
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
+#include "net/socket.h"
 #include "net/stop_signal.h"
 
 namespace vexor {
@@ -51,6 +53,7 @@ WaitedExchange RunStoppableExchange(Transport& transport, std::span<const uint8_
         control.workerDone = false;
     }
     StopSignal stop;
+    const int stopError = stop.Valid() ? 0 : errno;
     ExchangeResult result;
     auto body = [&] {
         result = transport.Open();
@@ -66,6 +69,9 @@ WaitedExchange RunStoppableExchange(Transport& transport, std::span<const uint8_
         waited.result.server = transport.Server();
         waited.result.transport = transport.Kind();
         waited.result.failure = ExchangeFailure::NoThread;
+        // Why, where the system said: a starter given by a test says nothing.
+        const int error = stopError != 0 ? stopError : thread.StartError();
+        if (error != 0) waited.result.errorText = SystemErrorText(error);
         waited.end = WaitEnd::NoThread;
         return waited;
     }

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 #include "net/socket_io.h"
@@ -45,6 +46,8 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
             if (SameSocketAddress(from, server) && ReplyAnswersQuery(query, std::span<const uint8_t>(buffer.data(), held))) {
                 if (length > buffer.size()) {
                     r.bytesReceived = length;
+                    r.errorText = "the answer of " + std::to_string(length) + " bytes is longer than the " +
+                                  std::to_string(buffer.size()) + "-byte reply buffer";
                     return Failed(std::move(r), ExchangeFailure::ReplyTooLong);
                 }
                 const uint32_t milliseconds = Elapsed();

@@ -10,7 +10,8 @@ void* WorkerThread::Trampoline(void* self) {
 bool WorkerThread::Start(std::function<void()> body) {
     if (started_) return false;
     body_ = std::move(body);
-    if (pthread_create(&thread_, nullptr, &WorkerThread::Trampoline, this) != 0) {
+    startError_ = pthread_create(&thread_, nullptr, &WorkerThread::Trampoline, this);
+    if (startError_ != 0) {
         body_ = nullptr;
         return false;
     }

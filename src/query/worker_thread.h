@@ -17,12 +17,15 @@ public:
     bool Start(std::function<void()> body);
     void Join();
     bool Joinable() const { return started_; }
+    // The system's error number when the last Start could not create the thread; else 0.
+    int StartError() const { return startError_; }
 
 private:
     static void* Trampoline(void* self);
 
     pthread_t thread_{};
     bool started_ = false;
+    int startError_ = 0;
     std::function<void()> body_;
 };
 

@@ -21,22 +21,33 @@ bool NameFitsEncoding(std::string_view name) {
     return name.size() <= (endsWithDot ? kNameBuffer - 1 : kNameBuffer - 2);
 }
 
-bool NameEncodable(std::string_view name) {
+const char* NameProblemText(NameProblem problem) {
+    switch (problem) {
+        case NameProblem::None: return "";
+        case NameProblem::EmptyLabel: return "a label is empty";
+        case NameProblem::LabelTooLong: return "a label is longer than 63 bytes";
+        case NameProblem::NameTooLong: return "the name is longer than 255 bytes";
+    }
+    return "";
+}
+
+NameProblem NameEncodingProblem(std::string_view name) {
     name = UpToZero(name);
-    if (name == ".") return true;
+    if (name == ".") return NameProblem::None;
     if (!name.empty() && name.back() == '.') name.remove_suffix(1);
     size_t wire = 1;  // the root's zero byte
     while (!name.empty()) {
         const size_t dot = name.find('.');
         const size_t label = dot == std::string_view::npos ? name.size() : dot;
-        if (label == 0 || label > kMaxLabelBytes) return false;
+        if (label == 0) return NameProblem::EmptyLabel;
+        if (label > kMaxLabelBytes) return NameProblem::LabelTooLong;
         wire += 1 + label;
-        if (wire > kMaxNameBytes) return false;
+        if (wire > kMaxNameBytes) return NameProblem::NameTooLong;
         if (dot == std::string_view::npos) break;
         name.remove_prefix(dot + 1);
-        if (name.empty()) return false;  // a second final dot
+        if (name.empty()) return NameProblem::EmptyLabel;  // a second final dot
     }
-    return true;
+    return NameProblem::None;
 }
 
 bool EncodeName(std::string_view name, uint8_t* dest) {

@@ -9,10 +9,17 @@ namespace vexor {
 // with a dot, else 254 (room for the appended dot).
 bool NameFitsEncoding(std::string_view name);
 
+// Why a name cannot go on the wire.
+enum class NameProblem { None, EmptyLabel, LabelTooLong, NameTooLong };
+// "a label is empty", "a label is longer than 63 bytes", "the name is longer than 255 bytes";
+// "" for None.
+const char* NameProblemText(NameProblem problem);
+
 // Whether `name` (8-bit, up to its first zero byte) can go on the wire as it is: no empty label
 // (a leading dot, two dots in a row; "" and "." are the root), no label longer than 63 bytes,
-// at most 255 bytes in wire form.
-bool NameEncodable(std::string_view name);
+// at most 255 bytes in wire form. The first problem found, or None.
+NameProblem NameEncodingProblem(std::string_view name);
+inline bool NameEncodable(std::string_view name) { return NameEncodingProblem(name) == NameProblem::None; }
 
 // Writes `name` (8-bit, up to its first zero byte) as labels at `dest`: one length byte and the
 // bytes of each dot-separated part, then a zero byte. A final dot is implied; nothing is

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "wire/name_encoding.h"
 #include "wire/wire_writer.h"
 #include "text/text_encoding.h"
 
@@ -32,12 +33,36 @@ std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::sp
     return BuildQuery(name, types, recursion, RandomMessageId());
 }
 
+const char* QueryProblemText(QueryProblem problem) {
+    switch (problem) {
+        case QueryProblem::None: return "";
+        case QueryProblem::NoQuestion: return "no record type is asked for";
+        case QueryProblem::TooManyQuestions: return "more than 65535 questions";
+        case QueryProblem::EmptyLabel: return NameProblemText(NameProblem::EmptyLabel);
+        case QueryProblem::LabelTooLong: return NameProblemText(NameProblem::LabelTooLong);
+        case QueryProblem::NameTooLong: return NameProblemText(NameProblem::NameTooLong);
+        case QueryProblem::TooLong: return "the message is longer than 65535 bytes";
+    }
+    return "";
+}
+
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion, uint16_t id) {
-    if (types.empty() || types.size() > 0xFFFF) return std::nullopt;  // QDCOUNT counts them
+    BuiltQuery built = BuildQueryMessage(name, types, recursion, id);
+    if (built.problem != QueryProblem::None) return std::nullopt;
+    return std::move(built.message);
+}
+
+BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t> types, bool recursion, uint16_t id) {
+    BuiltQuery built;
+    // QDCOUNT counts the questions.
+    if (types.empty() || types.size() > 0xFFFF) {
+        built.problem = types.empty() ? QueryProblem::NoQuestion : QueryProblem::TooManyQuestions;
+        return built;
+    }
     const std::string narrow = Utf16ToUtf8(name);
 
-    std::vector<uint8_t> msg;
+    std::vector<uint8_t>& msg = built.message;
     WireWriter w(msg);
     // The whole message in one allocation: the name takes at most 255 bytes.
     w.Reserve(kHeaderSize + 255 + 4 + 6 * (types.size() - 1));
@@ -56,8 +81,17 @@ std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::sp
         w.U16(types[i]);
         w.U16(1);  // QCLASS IN
     }
-    if (w.Failed()) return std::nullopt;
-    return msg;
+    if (w.Failed()) {
+        // Only now is the reason looked for: a name the wire cannot carry, else the length.
+        switch (NameEncodingProblem(narrow)) {
+            case NameProblem::EmptyLabel: built.problem = QueryProblem::EmptyLabel; break;
+            case NameProblem::LabelTooLong: built.problem = QueryProblem::LabelTooLong; break;
+            case NameProblem::NameTooLong: built.problem = QueryProblem::NameTooLong; break;
+            case NameProblem::None: built.problem = QueryProblem::TooLong; break;
+        }
+        msg.clear();
+    }
+    return built;
 }
 
 }  // namespace vexor

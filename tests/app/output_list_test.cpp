@@ -2,6 +2,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -377,7 +379,12 @@ private slots:
         const QString heading = "4|0|Name<20>Class<05>Type<10>TTL<10>Data";
         QTest::newRow("data row") << QStringList{heading, "5|0|a.test<20>IN<05>A<10>60<10>192.0.2.1"} << QList<int>{1}
                                   << "a.test              IN   A         60        192.0.2.1\n";
-        QTest::newRow("heading") << QStringList{heading} << QList<int>{0} << "Name                Class Type     TTL       Data\n";
+        // "Class" fills its column: the column keeps a space after it, so the later ones move.
+        QTest::newRow("heading") << QStringList{heading} << QList<int>{0} << "Name                Class Type      TTL       Data\n";
+        QTest::newRow("heading and rows") << QStringList{heading, "5|0|a.test<20>IN<05>A<10>60<10>192.0.2.1"}
+                                          << QList<int>{0, 1}
+                                          << "Name                Class Type      TTL       Data\n"
+                                             "a.test              IN    A         60        192.0.2.1\n";
         QTest::newRow("longest type and TTL")
             << QStringList{"5|0|k.test<20>IN<05>OPENPGPKEY<10>4294967295<10>AAAA"} << QList<int>{0}
             << "k.test              IN   OPENPGPKEY 4294967295 AAAA\n";
@@ -404,6 +411,36 @@ private slots:
             view_->selectionModel()->select(view_->OutputModel()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
+    }
+
+    // Copied rows share their columns: a long owner moves Type, TTL and Data on every copied row,
+    // the heading's included, so each starts at one column whatever the owner's length.
+    void copiedColumnsLineUp() {
+        const QString longOwner = QStringLiteral("a-very-long-owner-name.example.test");
+        AddRows({"1|0|Resolving a.test...", "4|0|Name<20>Class<05>Type<10>TTL<10>Data",
+                 "5|0|a.test<20>IN<05>A<10>60<10>192.0.2.1", "5|0|" + longOwner + "<20>IN<05>AAAA<10>3600<10>2001:db8::1",
+                 "5|0|t.test<20>IN<05>TXT<10>1<10>one", "5|0|<45>two"});
+        Show();
+        view_->setFocus();
+        QTest::keyClick(view_.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(view_.get(), Qt::Key_C, Qt::ControlModifier);
+        const QStringList lines = QApplication::clipboard()->text().split(u'\n');
+        QCOMPARE(lines.size(), 7);  // six rows, then the text after the last line feed
+        QCOMPARE(lines[1], QStringLiteral("Name                                Class Type      TTL       Data"));
+        QCOMPARE(lines[3], longOwner + QStringLiteral(" IN    AAAA      3600      2001:db8::1"));
+        // Each column starts where the heading's does, on every record.
+        for (const auto& [column, heading] : {std::pair{1, "Class"}, {2, "Type"}, {3, "TTL"}, {4, "Data"}}) {
+            const qsizetype at = lines[1].indexOf(QLatin1String(heading));
+            for (int row : {2, 3, 4}) {
+                const QStringList cells = lines[row].split(u' ', Qt::SkipEmptyParts);
+                QCOMPARE(lines[row].indexOf(u' ' + cells[column]) + 1, at);
+            }
+        }
+        QCOMPARE(lines[5].indexOf(QLatin1String("two")), lines[1].indexOf(QLatin1String("Data")));
+
+        // Copy All lays the rows out the same way.
+        view_->copyAllAction->trigger();
+        QCOMPARE(QApplication::clipboard()->text().split(u'\n'), lines);
     }
 
     // Click, Shift+click, Ctrl+click and Ctrl+A select several rows; blank rows never.
@@ -453,10 +490,14 @@ private slots:
         QCOMPARE(view_->OutputModel()->rowCount(), 0);
     }
 
-    // Save writes the whole log as the clipboard text, UTF-8, replacing the file whole; a
-    // failed save says why and leaves no file.
+    // Save writes one line naming the program, its version, the local date and time (ISO 8601
+    // with the offset) and the servers the rows name, then the whole log as the clipboard text,
+    // UTF-8, replacing the file whole; a failed save says why and leaves no file.
     void saveReport() {
-        AddRows({"1|0|Resolving b\u00FCcher.test...", "0|0|", "4|0|Name<20>Class<05>Type<10>TTL<10>Data"});
+        AddRows({"1|0|Resolving b\u00FCcher.test...", "2|0|Sending query to 127.0.0.77 (32 bytes)...",
+                 "3|0|Failed to receive the answer: Connection refused",
+                 "2|0|Sending query to tls://127.0.0.17:853 (128 bytes)...", "0|0|",
+                 "4|0|Name<20>Class<05>Type<10>TTL<10>Data"});
         QTemporaryDir dir;
         const QString path = dir.filePath("report.txt");
         {
@@ -465,12 +506,30 @@ private slots:
             old.write(QByteArray(4096, 'x'));
         }
         QSignalSpy saved(view_.get(), &CDumpListCtrl::reportSaved);
+        const QDateTime before = QDateTime::currentDateTime();
         view_->SaveReportTo(path);
         QTRY_COMPARE(saved.size(), 1);
         QCOMPARE(saved[0][1].toString(), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("Resolving b\xC3\xBC" "cher.test...\n\nName                Class Type     TTL       Data\n"));
+        const QByteArray text = file.readAll();
+        const qsizetype lineEnd = text.indexOf('\n');
+        QVERIFY(lineEnd > 0);
+        const QString header = QString::fromUtf8(text.left(lineEnd));
+        const QRegularExpression form(QStringLiteral("^Vexor " VEXOR_VERSION
+                                                     ", (\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d), "
+                                                     "servers: 127\\.0\\.0\\.77, tls://127\\.0\\.0\\.17:853$"));
+        const QRegularExpressionMatch match = form.match(header);
+        QVERIFY2(match.hasMatch(), qPrintable(header));
+        const QDateTime when = QDateTime::fromString(match.captured(1), Qt::ISODate);
+        QVERIFY(when.isValid());
+        QVERIFY(std::abs(when.secsTo(before)) <= 60);
+        QCOMPARE(when.offsetFromUtc(), before.offsetFromUtc());
+        QCOMPARE(text.mid(lineEnd + 1),
+                 QByteArray("Resolving b\xC3\xBC" "cher.test...\nSending query to 127.0.0.77 (32 bytes)...\n"
+                            "Failed to receive the answer: Connection refused\n"
+                            "Sending query to tls://127.0.0.17:853 (128 bytes)...\n\n"
+                            "Name                Class Type      TTL       Data\n"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.txt"});
 
         test::MessageBoxCatcher box;

@@ -87,8 +87,8 @@ private slots:
         QTRY_VERIFY(c.outputList->SelectedRows() == (std::vector<int>{1, 2}));
         Run(QStringLiteral("xdotool"), {"key", "ctrl+c"});
         QTRY_COMPARE(Run(QStringLiteral("xclip"), {"-o", "-selection", "clipboard"}),
-                     QStringLiteral("Name                Class Type     TTL       Data\n"
-                                    "www.vexor.test      IN   A         3600      192.0.2.80\n"));
+                     QStringLiteral("Name                Class Type      TTL       Data\n"
+                                    "www.vexor.test      IN    A         3600      192.0.2.80\n"));
     }
 };
 

@@ -67,26 +67,48 @@ TEST(BuildQuery, RefusesNamesTheWireCannotCarry) {
                                    std::u16string(63, u'c') + u"." + std::u16string(61, u'd');
     EXPECT_EQ(BuildQuery(longest, a, true, 1)->size(), 12u + 255 + 4);
     EXPECT_EQ(BuildQuery(longest + u".", a, true, 1)->size(), 12u + 255 + 4);
-    const std::u16string refused[] = {
-        u"a..b",
-        u".a",
-        u"a.b..",
-        u"..",
-        std::u16string(64, u'x'),
-        u"a." + std::u16string(64, u'x') + u".b",
-        longest + u"d",
-        longest + u".e",
-        std::u16string(32, u'\u00E9') + u".b",  // 64 bytes of UTF-8
+    const struct {
+        std::u16string name;
+        QueryProblem problem;
+    } refused[] = {
+        {u"a..b", QueryProblem::EmptyLabel},
+        {u".a", QueryProblem::EmptyLabel},
+        {u"a.b..", QueryProblem::EmptyLabel},
+        {u"..", QueryProblem::EmptyLabel},
+        {std::u16string(64, u'x'), QueryProblem::LabelTooLong},
+        {u"a." + std::u16string(64, u'x') + u".b", QueryProblem::LabelTooLong},
+        {longest + u"d", QueryProblem::NameTooLong},
+        {longest + u".e", QueryProblem::NameTooLong},
+        {std::u16string(32, u'\u00E9') + u".b", QueryProblem::LabelTooLong},  // 64 bytes of UTF-8
     };
-    for (const std::u16string& name : refused) {
-        SCOPED_TRACE(testing::Narrow(name));
-        EXPECT_FALSE(BuildQuery(name, a, true, 1).has_value());
+    for (const auto& c : refused) {
+        SCOPED_TRACE(testing::Narrow(c.name));
+        EXPECT_FALSE(BuildQuery(c.name, a, true, 1).has_value());
+        const BuiltQuery built = BuildQueryMessage(c.name, a, true, 1);
+        EXPECT_EQ(built.problem, c.problem);
+        EXPECT_TRUE(built.message.empty());
     }
+    EXPECT_EQ(BuildQueryMessage(longest, a, true, 1).problem, QueryProblem::None);
+}
+
+// What the error row says after "Failed to create the query packet: ".
+TEST(BuildQuery, ProblemTexts) {
+    const std::pair<QueryProblem, const char*> texts[] = {
+        {QueryProblem::None, ""},
+        {QueryProblem::NoQuestion, "no record type is asked for"},
+        {QueryProblem::TooManyQuestions, "more than 65535 questions"},
+        {QueryProblem::EmptyLabel, "a label is empty"},
+        {QueryProblem::LabelTooLong, "a label is longer than 63 bytes"},
+        {QueryProblem::NameTooLong, "the name is longer than 255 bytes"},
+        {QueryProblem::TooLong, "the message is longer than 65535 bytes"},
+    };
+    for (const auto& [problem, text] : texts) EXPECT_STREQ(QueryProblemText(problem), text);
 }
 
 TEST(BuildQuery, RefusesNoTypes) {
     const std::vector<uint16_t> none;
     EXPECT_FALSE(BuildQuery(u"example.org", none, true, 1).has_value());
+    EXPECT_EQ(BuildQueryMessage(u"example.org", none, true, 1).problem, QueryProblem::NoQuestion);
     // Many types make a message longer than 512 bytes; it is built as it is.
     const std::vector<uint16_t> many(100, 1);
     EXPECT_EQ(BuildQuery(u"example.org", many, true, 1)->size(), 12u + 13 + 4 + 6 * 99);

@@ -309,7 +309,8 @@ TEST(QueryRunner, WorkerThreadCreationFailure) {
     EXPECT_EQ(a.Queries() + b.Queries(), 0);
 }
 
-// A name the wire cannot carry: the title, the failure row, no server and no "started".
+// A name the wire cannot carry: the title, the failure row with its reason, no server and no
+// "started".
 TEST(QueryRunner, PacketFailure) {
     // Three labels of 63 bytes and one of 48: 241 bytes in wire form, 255 with "in-addr.arpa".
     const std::u16string label(63, u'a');
@@ -317,13 +318,15 @@ TEST(QueryRunner, PacketFailure) {
     struct Case {
         std::u16string name;
         ReverseLookup reverse;
+        const char* reason;
     } cases[] = {
-        {std::u16string(300, u'a'), ReverseLookup::No},
-        {u"www..example.test", ReverseLookup::No},
-        {u".www.example.test", ReverseLookup::No},
-        {std::u16string(64, u'x') + u".example.test", ReverseLookup::No},
-        {fits + u"b", ReverseLookup::IPv4},
-        {u"1.2.0.192.", ReverseLookup::IPv4},
+        {std::u16string(300, u'a'), ReverseLookup::No, "a label is longer than 63 bytes"},
+        {u"www..example.test", ReverseLookup::No, "a label is empty"},
+        {u".www.example.test", ReverseLookup::No, "a label is empty"},
+        {std::u16string(64, u'x') + u".example.test", ReverseLookup::No, "a label is longer than 63 bytes"},
+        {fits + u"b", ReverseLookup::IPv4, "the name is longer than 255 bytes"},
+        {u"1.2.0.192.", ReverseLookup::IPv4, "a label is empty"},
+        {label + u"." + label + u"." + label + u"." + label, ReverseLookup::No, "the name is longer than 255 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.name));
@@ -337,7 +340,7 @@ TEST(QueryRunner, PacketFailure) {
         const QueryOutcome o = RunQuery(log, hooks, r, control);
         EXPECT_TRUE(o.packetFailed);
         EXPECT_FALSE(o.noServerTicked);
-        EXPECT_EQ(Flow(log).back(), "Failed to create the query packet");
+        EXPECT_EQ(Flow(log).back(), std::string("Failed to create the query packet: ") + c.reason);
         EXPECT_EQ(log.Size(), 2u);
         EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"reset"}));
         EXPECT_EQ(a.Queries(), 0);
@@ -371,8 +374,8 @@ TEST(QueryRunner, RefusingServerFailsAtOnce) {
     QueryServerRow refusing = Row(server);
     refusing.address = closed;
     EXPECT_TRUE(RunQuery(log, hooks, Request({refusing, Row(server)}), control).answered);
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "Failed to receive the answer",
-                                                   "send", "received", "<report>"}));
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send",
+                                                   "Failed to receive the answer: Connection refused", "send", "received", "<report>"}));
 }
 
 // At most 62 questions in one message; one question per message in row order in the other mode,

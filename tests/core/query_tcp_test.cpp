@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         PeerCase{"LargestReply", TcpBehaviour::Reply, 65535, ExchangeFailure::None, "", 65535, 65535,
                  "65535 bytes received in "},
         PeerCase{"Reset", TcpBehaviour::Reset, 100, ExchangeFailure::ReceiveFailed, "Connection reset by peer", 0, 0,
-                 "Failed to receive the answer over TCP (Connection reset by peer)"},
+                 "Failed to receive the answer over TCP: Connection reset by peer"},
         PeerCase{"CloseBeforeLength", TcpBehaviour::CloseBeforeLength, 100, ExchangeFailure::ClosedBeforeLength, "",
                  0, 0, "The server closed the TCP connection before the answer's length arrived"},
         PeerCase{"CloseAfterLength", TcpBehaviour::CloseAfterLength, 100, ExchangeFailure::ClosedEarly, "", 0, 100,
@@ -146,7 +146,7 @@ TEST(TcpConnect, RefusedConnectionIsOneErrorRow) {
     EXPECT_FALSE(RunWholeQuery(log, RequestTo({port.Address()}, true)).answered);
     EXPECT_EQ(Texts(log), (std::vector<std::string>{"Resolving www.vexor.test...",
                                                     "Sending query to 127.0.0.1 (32 bytes)...",
-                                                    "Failed to connect over TCP (Connection refused)"}));
+                                                    "Failed to connect over TCP: Connection refused"}));
 }
 
 // A peer that accepts nothing, or promises 65535 bytes and stops: the transport waits until it
@@ -181,21 +181,31 @@ TEST(TcpConnect, MessageTooLongForThePrefix) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
-// The error rows of failures no scripted server brings about: the same words as the others.
+// The error rows of failures no scripted server brings about: the same words as the others,
+// then ": " and the reason where one is known.
 TEST(ExchangeRows, FailuresNoPeerShows) {
-    struct Case { TransportKind transport; ExchangeFailure failure; const char* row; };
+    struct Case { TransportKind transport; ExchangeFailure failure; const char* errorText; const char* row; };
     const Case cases[] = {
-        {TransportKind::Udp, ExchangeFailure::SocketFailed, "Failed to create the socket!"},
-        {TransportKind::Tcp, ExchangeFailure::SocketFailed, "Failed to create the socket!"},
-        {TransportKind::Udp, ExchangeFailure::SendFailed, "Failed to send the query!"},
-        {TransportKind::Tcp, ExchangeFailure::QueryTooLong, "Failed to send the query!"},
-        {TransportKind::Tcp, ExchangeFailure::SendFailed, "Failed to send the query over TCP (Broken pipe)"},
+        {TransportKind::Udp, ExchangeFailure::SocketFailed, "Broken pipe", "Failed to create the socket!: Broken pipe"},
+        {TransportKind::Tcp, ExchangeFailure::SocketFailed, "Broken pipe", "Failed to create the socket!: Broken pipe"},
+        {TransportKind::Udp, ExchangeFailure::SendFailed, "Broken pipe", "Failed to send the query!: Broken pipe"},
+        {TransportKind::Tcp, ExchangeFailure::QueryTooLong, "",
+         "Failed to send the query!: the query is longer than 65535 bytes"},
+        {TransportKind::Tcp, ExchangeFailure::SendFailed, "Broken pipe", "Failed to send the query over TCP: Broken pipe"},
+        // No reason known: the row alone.
+        {TransportKind::Udp, ExchangeFailure::ReceiveFailed, "", "Failed to receive the answer"},
+        {TransportKind::Tls, ExchangeFailure::HandshakeFailed, "Error in the pull function.",
+         "The TLS handshake with the server failed: Error in the pull function."},
+        {TransportKind::Https, ExchangeFailure::HttpFailed, "the stream was reset", "The HTTPS request failed: the stream was reset"},
+        {TransportKind::Tls, ExchangeFailure::CertificateRejected, "bad signature", "The server's certificate was refused: bad signature"},
+        {TransportKind::Tls, ExchangeFailure::TrustFailed, "No such file or directory",
+         "Failed to read the system's trusted certificates: No such file or directory"},
     };
     for (const Case& c : cases) {
         ExchangeResult r;
         r.transport = c.transport;
         r.failure = c.failure;
-        r.errorText = "Broken pipe";
+        r.errorText = c.errorText;
         OutputLog log;
         WriteFailureRow(log, r);
         EXPECT_EQ(Texts(log), std::vector<std::string>{c.row});
@@ -315,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"RetryOff", {TcpBehaviour::Reply, 3000}, false, true, kTruncatedUdp, std::nullopt},
         RetryCase{"ResetMovesOn", {TcpBehaviour::Reset, 0}, true, false,
                   Then({"Truncated, retrying over TCP...",
-                        "Failed to receive the answer over TCP (Connection reset by peer)"}),
+                        "Failed to receive the answer over TCP: Connection reset by peer"}),
                   ExchangeFailure::ReceiveFailed},
         RetryCase{"SilentTcpSharesTheTimeOut", {TcpBehaviour::ShortThenSilent, 1000}, true, false,
                   Then({"Truncated, retrying over TCP...", "DNS request timed-out"}), ExchangeFailure::TimedOut},

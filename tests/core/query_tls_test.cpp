@@ -211,7 +211,7 @@ TEST_F(QueryTls, UnreadableTrustFile) {
     const std::vector<std::string> rows = RowTexts(log);
     ASSERT_EQ(rows.size(), 3u);
     // The file's name is data: its '<' cannot start a cell.
-    EXPECT_EQ(rows[2], "Failed to read the trusted certificates of /nonexistent/ca\\<1>.pem (No such file or directory)");
+    EXPECT_EQ(rows[2], "Failed to read the trusted certificates of /nonexistent/ca\\<1>.pem: No such file or directory");
     EXPECT_EQ(server.Connections(), 0);
 }
 

@@ -187,10 +187,10 @@ TEST(UdpTransport, RefusedPortEndsTheWait) {
     EXPECT_FALSE(RunWholeQuery(log, RequestTo({closed}), 60).answered);
     EXPECT_EQ(RowTexts(log), (std::vector<std::string>{"Resolving www.vexor.test...",
                                                        "Sending query to 127.0.0.1 (32 bytes)...",
-                                                       "Failed to receive the answer"}));
+                                                       "Failed to receive the answer: Connection refused"}));
 }
 
-// No socket for the server's family: "Failed to create the socket!" instead of the sending row,
+// No socket for the server's family: "Failed to create the socket!" and why instead of the sending row,
 // and the next server is asked.
 TEST(UdpTransport, NoSocketIsOneRowBeforeAnything) {
     SocketAddress nowhere;  // no family the system knows
@@ -204,7 +204,8 @@ TEST(UdpTransport, NoSocketIsOneRowBeforeAnything) {
     const auto rows = RowTexts(log);
     ASSERT_GE(rows.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
-              (std::vector<std::string>{"Resolving www.vexor.test...", "Failed to create the socket!",
+              (std::vector<std::string>{"Resolving www.vexor.test...",
+                                        "Failed to create the socket!: Address family not supported by protocol",
                                         "Sending query to 127.0.0.1 (32 bytes)..."}));
     ASSERT_EQ(o.exchanges.size(), 2u);
     EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::SocketFailed);

@@ -89,6 +89,7 @@ TEST(WireWriter, MessagesStayWithin65535Bytes) {
     // 12 + 3 + 4 + 6 per later question: 10,920 questions fit, one more does not.
     EXPECT_TRUE(BuildQuery(u"a", std::vector<uint16_t>(10920, 1), true, 1).has_value());
     EXPECT_FALSE(BuildQuery(u"a", std::vector<uint16_t>(10921, 1), true, 1).has_value());
+    EXPECT_EQ(BuildQueryMessage(u"a", std::vector<uint16_t>(10921, 1), true, 1).problem, QueryProblem::TooLong);
 
     auto msg = BuildQuery(u"a", std::vector<uint16_t>(10919, 1), true, 1);
     ASSERT_TRUE(msg.has_value());

@@ -294,12 +294,39 @@ TEST(CliE2E, NoAnswerExitsWithOne) {
     ASSERT_TRUE(silent.Bound()) << "binding UDP port 53 on 127.0.0.78 needs root";
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"-t", "0", "-s", "127.0.0.78", "www.vexor.test"}, "DNS request timed-out\n"},
-        {{"-t", "30", "-s", "127.0.0.79", "www.vexor.test"}, "Failed to receive the answer\n"},
+        {{"-t", "30", "-s", "127.0.0.79", "www.vexor.test"}, "Failed to receive the answer: Connection refused\n"},
     };
     for (const auto& [args, row] : cases) {
         const CliRun r = RunCli(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.out.find(row), std::string::npos) << r.out;
+    }
+}
+
+// An error row says why after ": ": a port where nothing listens on loopback (UDP: the ICMP
+// refusal; TCP: the refused connection), a name the wire cannot carry.
+TEST(CliE2E, ErrorRowsSayWhy) {
+    const std::string label64(64, 'x');
+    const std::string label63(63, 'x');
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-t", "30", "-s", "127.0.0.79", "www.vexor.test"},
+         "Sending query to 127.0.0.79 (32 bytes)...\nFailed to receive the answer: Connection refused\n"},
+        {{"-t", "30", "-p", "5354", "-s", "::1", "www.vexor.test"},
+         "Sending query to ::1 (32 bytes)...\nFailed to receive the answer: Connection refused\n"},
+        {{"-t", "30", "--tcp", "-s", "127.0.0.79", "www.vexor.test"},
+         "Sending query to 127.0.0.79 (32 bytes)...\nFailed to connect over TCP: Connection refused\n"},
+        {{"-s", "127.0.0.77", label64 + ".vexor.test"},
+         "Failed to create the query packet: a label is longer than 63 bytes\n"},
+        {{"-s", "127.0.0.77", "www..vexor.test"}, "Failed to create the query packet: a label is empty\n"},
+        // 244 bytes in wire form, 257 with the reverse suffix.
+        {{"-s", "127.0.0.77", "--reverse", "ipv4", label63 + "." + label63 + "." + label63 + "." + label63.substr(0, 50)},
+         "Failed to create the query packet: the name is longer than 255 bytes\n"},
+    };
+    for (const auto& [args, rows] : cases) {
+        SCOPED_TRACE(args.back());
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(rows), std::string::npos) << r.out;
     }
 }
 
