@@ -17,6 +17,7 @@
 #include <QStylePainter>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 
@@ -26,7 +27,9 @@
 #include "app/dump_list_ctrl.h"
 #include "app/left_text_check_box.h"
 #include "app/main_dialog_impl.h"
+#include "app/ixfr_serial_box.h"
 #include "app/query_type_model.h"
+#include "wire/transfer_progress.h"
 #include "app/query_type_view.h"
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
@@ -151,6 +154,11 @@ void CMainDialog::InitControls() {
     nameEdit_->setMaxLength(255);
     impl_->LoadServers();
     typeList_->SetTypeModel(typeModel_);
+    // The IXFR serial is asked for only while IXFR is ticked.
+    connect(typeModel_, &QAbstractItemModel::dataChanged, this, [this] {
+        const std::vector<uint16_t> ticked = typeModel_->TickedCodes();
+        ixfrSerial_->SetIxfrTicked(std::find(ticked.begin(), ticked.end(), kTypeIxfr) != ticked.end());
+    });
     timeoutEdit_->setText(QStringLiteral("2"));
     recursionCheck_->setChecked(true);
     tcpRetryCheck_->setChecked(true);
@@ -210,6 +218,9 @@ void CMainDialog::CreateControls() {
     // The transport options: a row of their own under the other option boxes.
     tcpRetryCheck_ = Place(new QCheckBox(QStringLiteral("Retry over TCP &when truncated"), page), u, "tcpRetryCheck", 160, 349, 141, 10);
     ednsCheck_ = Place(new QCheckBox(QStringLiteral("&EDNS (1232-byte replies, DNSSEC records)"), page), u, "ednsCheck", 305, 349, 170, 10);
+    ixfrSerial_ = std::make_unique<CIxfrSerialBox>(
+        Place(new QLabel(QStringLiteral("I&XFR serial:"), page), u, "ixfrSerialLabel", 478, 350, 44, 8),
+        Place(new QLineEdit(page), u, "ixfrSerialEdit", 522, 347, 56, 12));
     aboutButton_ = Place(PushButton(page, QStringLiteral("&About...")), u, "aboutButton", 475, 330, 50, 14);
     closeButton_ = Place(PushButton(page, QStringLiteral("&Close")), u, "closeButton", 528, 330, 50, 14);
     auto* separator = Place(new QFrame(page), u, "separator", 155, 7, 1, 351);
@@ -240,7 +251,8 @@ void CMainDialog::CreateControls() {
     QWidget* const order[] = {serverList_,   addButton_,      deleteButton_, upButton_,   downButton_,
                               refreshButton_, timeoutEdit_,   recursionCheck_, reverseCombo_, typeList_,
                               uncheckAllButton_, nameCombo_,  queryButton_,  outputList_, clearOutputCheck_,
-                              onePerTypeCheck_, tcpRetryCheck_, ednsCheck_, aboutButton_, closeButton_};
+                              onePerTypeCheck_, tcpRetryCheck_, ednsCheck_, ixfrSerial_->Edit(), aboutButton_,
+                              closeButton_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     // A control reached from the keyboard scrolls into view.
     for (QWidget* w : order) w->installEventFilter(this);
@@ -256,6 +268,8 @@ void CMainDialog::CreateControls() {
     for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck_), static_cast<QWidget*>(onePerTypeCheck_),
                        static_cast<QWidget*>(tcpRetryCheck_), static_cast<QWidget*>(ednsCheck_)})
         anchors_->Add(w, FollowBottom);
+    anchors_->Add(ixfrSerial_->Label(), FollowRight | FollowBottom);
+    anchors_->Add(ixfrSerial_->Edit(), FollowRight | FollowBottom);
     anchors_->Add(aboutButton_, FollowRight | FollowBottom);
     anchors_->Add(closeButton_, FollowRight | FollowBottom);
 
@@ -318,6 +332,7 @@ QueryRequest CMainDialog::BuildRequest() const {
     request.clearOutput = clearOutputCheck_->isChecked();
     request.onePerType = onePerTypeCheck_->isChecked();
     request.tcpRetry = tcpRetryCheck_->isChecked();
+    request.ixfrSerial = ixfrSerial_->Serial();
     // EDNS from the window: the usual payload size, with DNSSEC records.
     if (ednsCheck_->isChecked()) {
         request.ednsPayload = kDefaultEdnsPayload;

@@ -23,6 +23,7 @@ namespace vexor::app {
 
 class CAnchorLayout;
 class CDumpListCtrl;
+class CIxfrSerialBox;
 class CMainDialogImpl;
 class CQueryTypeModel;
 class CQueryTypeView;
@@ -148,6 +149,7 @@ private:
     QCheckBox* onePerTypeCheck_ = nullptr;
     QCheckBox* tcpRetryCheck_ = nullptr;
     QCheckBox* ednsCheck_ = nullptr;
+    std::unique_ptr<CIxfrSerialBox> ixfrSerial_;
     QPushButton* aboutButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     CQueryTypeModel* typeModel_ = nullptr;

@@ -2,31 +2,39 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
+
 #include "wire/opt_record_writer.h"
+#include "wire/type_names.h"
 #include "wire/reverse_name.h"
 #include "wire/record_types.h"
 
 namespace vexor {
 
 const char kUsage[] =
-    "Usage: vexor-query [options] NAME [TYPE ...]\n"
+    "Usage: vexor-query [options] [@SERVER ...] NAME [CLASS] [TYPE ...]\n"
     "       vexor-query [options] -x ADDR [TYPE ...]\n"
     "Asks DNS servers over UDP (or TCP, TLS, HTTPS) about NAME and prints the report of the\n"
     "first reply.\n"
     "TYPE is a record type mnemonic (A, AAAA, MX, TXT, HTTPS, ...), TYPEnnn or a number;\n"
-    "default A (PTR with --reverse or -x). A NAME with non-ASCII letters is sent in its IDNA\n"
-    "(xn--) form.\n"
+    "default A (PTR with --reverse or -x). AXFR asks for a zone transfer, IXFR=SERIAL for the\n"
+    "changes since SERIAL. CLASS is IN (the default), CH, HS or CLASSnnn. A NAME with\n"
+    "non-ASCII letters is sent in its IDNA (xn--) form. @SERVER is -s SERVER, anywhere.\n"
     "\n"
     "  -s, --server SERVER     the server to ask: an IPv4 or IPv6 address (fe80::1%eth0 for a\n"
     "                          link-local one), tls://HOST[:PORT] for DNS over TLS (port 853)\n"
     "                          or https://HOST[:PORT]/PATH for DNS over HTTPS (port 443,\n"
     "                          /dns-query); HOST is an address ([2001:db8::53]) or a name;\n"
-    "                          repeat to ask several in order\n"
+    "                          repeat to ask several in order; a host name is looked up\n"
+    "                          and its addresses asked in turn\n"
     "                          (default: the system's DNS servers)\n"
+    "  -4, -6                  ask only the servers with an IPv4 (IPv6) address\n"
     "  -p, --port N            the port of the servers given as addresses (default 53)\n"
     "  -x ADDR                 ask the PTR name of an IPv4 or IPv6 address\n"
     "                          (192.0.2.80 asks 80.2.0.192.in-addr.arpa.)\n"
     "  -t, --timeout SEC       seconds to wait for each server, 0 to 99 (default 2)\n"
+    "  -t TYPE                 a TYPE to ask (any TYPE that is not a plain number)\n"
+    "  -c, --class CLASS       the questions' class: IN, CH, HS, NONE, ANY or CLASSnnn\n"
     "      --no-recursion      do not ask for recursion\n"
     "      --reverse ipv4|ipv6 append \".in-addr.arpa.\" or \".ip6.arpa.\" to NAME\n"
     "                          (type the address labels in reverse order)\n"
@@ -42,8 +50,19 @@ const char kUsage[] =
     "                          must carry (default: the URL's host); also sent as SNI\n"
     "      --ca-file FILE      trust the PEM certificates of FILE instead of the system's\n"
     "      --rows              print each row as KIND<TAB>INDENT<TAB>TEXT\n"
-    "      --json              print each reply as one line of JSON (RFC 8427 member names);\n"
+    "      --json              print one JSON array of every reply (RFC 8427 member names);\n"
     "                          the progress and error rows go to standard error\n"
+    "      --jsonl             print each reply as one line of JSON instead\n"
+    "      --short             print only the data of the answer records, one per line\n"
+    "      --zone              print the records as zone-file lines (with AXFR: a zone file);\n"
+    "                          as with --short, only the error rows go to standard error\n"
+    "  -y [ALG:]NAME:SECRET    sign the queries with this TSIG key (hmac-sha256 by default;\n"
+    "                          hmac-sha1, -sha224, -sha384, -sha512, hmac-md5) and check the\n"
+    "                          signatures of the replies\n"
+    "  -k FILE                 the same with the key of a key file (key \"NAME\" { ... };)\n"
+    "  +short +tcp +notcp +dnssec +norec +norecurse +json\n"
+    "                          the same as --short, --tcp, (no --tcp), --dnssec,\n"
+    "                          --no-recursion, --json\n"
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
@@ -58,8 +77,13 @@ const char kUsage[] =
     "  vexor-query -s tls://dns.example example.org\n"
     "  vexor-query -s https://192.0.2.53/dns-query --tls-name dns.example example.org\n"
     "\n"
-    "Exit status: 0 when a server answered, 1 when none did, 2 for bad usage or a NAME\n"
-    "that has no IDNA form.\n";
+    "A zone transfer goes over TCP (or TLS to a tls:// server); every message of the answer is\n"
+    "reported, then a row with the records, messages, bytes and time:\n"
+    "  vexor-query @192.0.2.53 --zone example.org AXFR > example.org.zone\n"
+    "  vexor-query @192.0.2.53 -k xfr.key example.org IXFR=2026121501\n"
+    "\n"
+    "Exit status: 0 when a server answered (a transfer: when it is complete), 1 when none\n"
+    "did, 2 for bad usage or a NAME that has no IDNA form.\n";
 
 namespace {
 
@@ -93,6 +117,61 @@ std::string Quoted(std::string_view s) {
     return out;
 }
 
+// A server of -s or @: every form ParseServerForm reads, or a host name for the system's resolver.
+bool AddServer(CliOptions& o, std::string_view text, std::string& error) {
+    ServerFormParse server = ParseServerForm(text);
+    if (!server.form) {
+        std::string problem;
+        std::optional<std::string> host;
+        if (text.find("://") == std::string_view::npos && text.find(':') == std::string_view::npos)
+            host = ParseTlsName(text, problem);
+        if (!host) {
+            error = "bad server " + Quoted(text) + " (" + server.error + ")";
+            return false;
+        }
+        server.form = ServerForm{};
+        server.form->host = std::move(*host);
+    }
+    o.servers.push_back(std::move(*server.form));
+    return true;
+}
+
+// dig's +options that have one of ours.
+bool ApplyPlusOption(CliOptions& o, std::string_view arg, bool& edns) {
+    if (arg == "+short") o.shortForm = true;
+    else if (arg == "+tcp") o.tcpOnly = true;
+    else if (arg == "+notcp") o.tcpOnly = false;
+    else if (arg == "+dnssec") edns = o.dnssecOk = true;
+    else if (arg == "+norec" || arg == "+norecurse") o.recursion = false;
+    else if (arg == "+rec" || arg == "+recurse") o.recursion = true;
+    else if (arg == "+json") o.json = true;
+    else return false;
+    return true;
+}
+
+// IXFR=SERIAL, in any case.
+std::optional<uint32_t> IxfrSerial(std::string_view text) {
+    if (text.size() < 6 || text[4] != '=' || !EqualsIgnoringCase(u"IXFR", text.substr(0, 4))) return std::nullopt;
+    const std::string_view digits = text.substr(5);
+    if (digits.empty() || digits.size() > 10) return std::nullopt;
+    uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// A word among the types that is a type (or IXFR=SERIAL, which sets the serial too).
+std::optional<uint16_t> TypeWord(CliOptions& o, std::string_view text) {
+    if (const auto serial = IxfrSerial(text)) {
+        o.ixfrSerial = *serial;
+        return uint16_t{251};
+    }
+    return ParseRecordType(text);
+}
+
 }  // namespace
 
 std::optional<uint16_t> ParseRecordType(std::string_view text) {
@@ -121,9 +200,18 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     bool optionsEnded = false;
     bool edns = false;
     uint16_t bufferSize = 0;
+    std::vector<uint16_t> flagTypes;  // from -t TYPE, before the words'
 
     for (int i = 1; i < argc && result.error.empty(); ++i) {
         const std::string_view arg(argv[i]);
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '@') {
+            if (!AddServer(o, arg.substr(1), result.error)) break;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '+') {
+            if (!ApplyPlusOption(o, arg, edns)) result.error = "unknown option " + Quoted(arg);
+            continue;
+        }
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             positional.push_back(arg);
             continue;
@@ -147,7 +235,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         }
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
                                 key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
-                                key == "-x" || key == "--tls-name" || key == "--ca-file";
+                                key == "-x" || key == "--tls-name" || key == "--ca-file" || key == "-c" ||
+                                key == "--class" || key == "-y" || key == "-k";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -161,12 +250,28 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                 break;
             }
             if (key == "-s" || key == "--server") {
-                ServerFormParse server = ParseServerForm(*v);
-                if (!server.form) {
-                    result.error = "bad server " + Quoted(*v) + " (" + server.error + ")";
+                if (!AddServer(o, *v, result.error)) break;
+            } else if (key == "-c" || key == "--class") {
+                const auto klass = ParseZoneClassName(*v);
+                if (!klass) {
+                    result.error = "bad class " + Quoted(*v) + " (IN, CH, HS, NONE, ANY or CLASSnnn)";
                     break;
                 }
-                o.servers.push_back(std::move(*server.form));
+                o.klass = *klass;
+            } else if (key == "-y") {
+                std::string problem;
+                auto tsig = ParseTsigKeySpec(*v, problem);
+                if (!tsig) {
+                    result.error = "bad TSIG key for -y (" + problem + ")";
+                    break;
+                }
+                o.tsigKey = std::move(*tsig);
+            } else if (key == "-k") {
+                if (v->empty()) {
+                    result.error = "option '-k' needs a file";
+                    break;
+                }
+                o.tsigKeyFile = std::string(*v);
             } else if (key == "--tls-name") {
                 std::string problem;
                 std::optional<std::string> name = ParseTlsName(*v, problem);
@@ -182,6 +287,17 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                 }
                 o.caFile = std::string(*v);
             } else if (key == "-t" || key == "--timeout") {
+                // dig's -t TYPE; a plain number stays the time-out.
+                const bool number = !v->empty() && (*v)[0] >= '0' && (*v)[0] <= '9';
+                if (key == "-t" && !number && !v->empty()) {
+                    const auto type = TypeWord(o, *v);
+                    if (!type) {
+                        result.error = "unknown record type " + Quoted(*v) + " for -t";
+                        break;
+                    }
+                    flagTypes.push_back(*type);
+                    continue;
+                }
                 const auto n = ParseNumber(*v, 99);
                 if (!n) {
                     result.error = "bad time-out " + Quoted(*v) + " (0 to 99 seconds)";
@@ -232,14 +348,27 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (key == "--edns") edns = true;
         else if (key == "--dnssec") edns = o.dnssecOk = true;
         else if (key == "--json") o.json = true;
+        else if (key == "--jsonl") o.json = o.jsonLines = true;
+        else if (key == "--short") o.shortForm = true;
+        else if (key == "--zone") o.zoneForm = true;
+        else if (key == "-4") o.family = AF_INET;
+        else if (key == "-6") o.family = AF_INET6;
         else if (key == "-h" || key == "--help") o.action = CliOptions::Action::Help;
         else if (key == "--version") o.action = CliOptions::Action::Version;
         else result.error = "unknown option " + Quoted(arg);
     }
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
+    if (o.shortForm + o.zoneForm + o.json > 1) {
+        result.error = "--short, --zone and --json (--jsonl) cannot be given together";
+        return result;
+    }
+    if (o.tsigKey && !o.tsigKeyFile.empty()) {
+        result.error = "-y and -k cannot be given together";
+        return result;
+    }
     for (ServerForm& server : o.servers) {
-        if (server.Encrypted()) continue;  // their URL says their port
-        server.port = o.port;
+        server.port = server.Encrypted() ? server.port : o.port;
+        if (server.Encrypted() || !server.address) continue;  // their URL says their port; a name is looked up
         SetSocketPort(*server.address, o.port);
     }
     if (edns || bufferSize != 0) o.ednsPayload = bufferSize != 0 ? bufferSize : kDefaultEdnsPayload;
@@ -259,13 +388,25 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     } else {
         o.name = std::string(positional[0]);
     }
+    o.types = flagTypes;
     for (size_t i = firstType; i < positional.size(); ++i) {
-        const auto type = ParseRecordType(positional[i]);
+        // dig's class word among the types (IN, CH, HS, CLASSnnn; ANY stays the type).
+        if (const auto klass = ParseZoneClassName(positional[i]); klass && *klass != 255 && *klass != 254 &&
+                                                                 !ParseRecordType(positional[i])) {
+            o.klass = *klass;
+            continue;
+        }
+        const auto type = TypeWord(o, positional[i]);
         if (!type) {
             result.error = "unknown record type " + Quoted(positional[i]);
             return result;
         }
         o.types.push_back(*type);
+    }
+    const bool ixfr = std::find(o.types.begin(), o.types.end(), uint16_t{251}) != o.types.end();
+    if (ixfr && !o.ixfrSerial) {
+        result.error = "IXFR needs the serial of the zone you have: IXFR=SERIAL";
+        return result;
     }
     if (o.types.empty()) o.types.push_back(o.reverse == ReverseLookup::No && firstType == 1 ? 1 : 12);
     return result;

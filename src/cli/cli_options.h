@@ -9,6 +9,7 @@
 
 #include "query/query_command.h"
 #include "servers/server_form.h"
+#include "wire/tsig.h"
 
 namespace vexor {
 
@@ -17,7 +18,8 @@ struct CliOptions {
     Action action = Action::Query;
     std::string name;                 // as given (UTF-8), or the PTR name built for -x
     std::vector<uint16_t> types;      // in the given order; A (or PTR for a reverse lookup) when none
-    // In the given order; a plain one's address has the port of -p. Empty: the system's servers.
+    // In the given order (-s and @SERVER); a plain one's address has the port of -p, a plain host
+    // name (no address yet) is looked up by the program. Empty: the system's servers.
     std::vector<ServerForm> servers;
     int timeoutSeconds = 2;
     bool recursion = true;
@@ -32,6 +34,16 @@ struct CliOptions {
     uint16_t port = 53;               // the plain servers' port
     std::string tlsName;              // --tls-name: the name an encrypted server's certificate must carry
     std::string caFile;               // --ca-file: PEM certificates trusted instead of the system's
+
+    // The forms dig and kdig users type, and zone transfers:
+    uint16_t klass = 1;               // -c/--class, or a class word among the types
+    int family = 0;                   // -4: AF_INET, -6: AF_INET6 only; 0: both
+    bool jsonLines = false;           // --jsonl: one JSON object per line instead of one array
+    bool shortForm = false;           // --short/+short: the answer's data only
+    bool zoneForm = false;            // --zone: the records as zone-file lines
+    std::optional<uint32_t> ixfrSerial;  // IXFR=SERIAL
+    std::optional<TsigKey> tsigKey;   // -y
+    std::string tsigKeyFile;          // -k: read by the program, not by the parse
 };
 
 struct CliParse {

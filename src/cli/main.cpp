@@ -11,12 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "net/host_lookup.h"
 #include "present/message_json.h"
+#include "present/zone_text.h"
 #include "cli/row_printer.h"
 #include "wire/idna_name.h"
 #include "output/output_log.h"
@@ -48,36 +51,90 @@ void WriteAll(int fd, std::string_view text) {
 }
 
 // With --json the document stands for the report: only the title, progress and error rows are
-// shown, and on standard error.
+// shown, and on standard error. With --short and --zone, only the error rows.
 class StatusRowFilter : public OutputListener {
 public:
-    explicit StatusRowFilter(OutputListener& next) : next_(next) {}
+    StatusRowFilter(OutputListener& next, bool errorsOnly) : next_(next), errorsOnly_(errorsOnly) {}
     void RowsAppended(int first, std::span<const OutputRowView> rows) override {
         kept_.clear();
         for (const OutputRowView& row : rows)
-            if (row.kind == LogTitle || row.kind == LogProgress || row.kind == LogError) kept_.push_back(row);
+            if (row.kind == LogError || (!errorsOnly_ && (row.kind == LogTitle || row.kind == LogProgress)))
+                kept_.push_back(row);
         if (!kept_.empty()) next_.RowsAppended(first, kept_);
     }
 
 private:
     OutputListener& next_;
+    bool errorsOnly_;
     std::vector<OutputRowView> kept_;
 };
 
+// What standard output gets from each reply, beside (or instead of) the rows.
+enum class ReplyOutput { None, JsonArray, JsonLines, Short, Zone };
+
+constexpr uint16_t kTypeOpt = 41;
+constexpr uint16_t kTypeTsig = 250;
+
 class CliHooks : public QueryHooks {
 public:
-    CliHooks(int timeoutSeconds, int doneFd, bool json) : timeout_(timeoutSeconds), doneFd_(doneFd), json_(json) {}
+    CliHooks(int timeoutSeconds, int doneFd, ReplyOutput output) : timeout_(timeoutSeconds), doneFd_(doneFd), output_(output) {}
     int TimeoutSeconds() override { return timeout_; }
     void ReplyReceived(const ReceivedReply& reply) override {
-        if (!json_) return;
-        ReplySource source;
-        source.server = ServerAddressText(reply.server);
-        source.port = SocketPort(reply.server);
-        source.transport = reply.transport;
-        source.milliseconds = reply.milliseconds;
-        std::string line = ReplyAsJson(reply.parsed, source);
-        line += '\n';
-        WriteAll(STDOUT_FILENO, line);
+        switch (output_) {
+            case ReplyOutput::None: return;
+            case ReplyOutput::JsonArray:
+            case ReplyOutput::JsonLines: {
+                ReplySource source;
+                source.server = ServerAddressText(reply.server);
+                source.port = SocketPort(reply.server);
+                source.transport = reply.transport;
+                source.milliseconds = reply.milliseconds;
+                std::string text = ReplyAsJson(reply.parsed, source);
+                if (output_ == ReplyOutput::JsonLines) {
+                    text += '\n';
+                    WriteAll(STDOUT_FILENO, text);
+                } else {
+                    // The array is written whole at the end, so that a run is one document.
+                    jsonArray_ += jsonArray_.empty() ? '[' : ',';
+                    jsonArray_ += text;
+                }
+                return;
+            }
+            case ReplyOutput::Short: {
+                std::string text;
+                for (const ResourceRecord& record : reply.parsed.Records(MessageSection::Answer)) {
+                    text += ZoneRecordData(reply.parsed, record);
+                    text += '\n';
+                }
+                WriteAll(STDOUT_FILENO, text);
+                return;
+            }
+            case ReplyOutput::Zone: {
+                std::string text;
+                size_t index = reply.firstRecordIndex;
+                for (const ResourceRecord& record : reply.parsed.Records()) {
+                    const bool answer = record.section == MessageSection::Answer;
+                    // The SOA that closes a transfer repeats the first: a zone holds it once.
+                    const bool closing = answer && reply.transferType != 0 && index == reply.closingSoaIndex;
+                    if (answer) ++index;
+                    // The OPT record and a signature belong to the message, not to the zone.
+                    const bool ofMessage = record.section == MessageSection::Additional &&
+                                           (record.type == kTypeOpt || record.type == kTypeTsig);
+                    if (closing || ofMessage) continue;
+                    text += ZoneRecordLine(reply.parsed, record);
+                    text += '\n';
+                }
+                WriteAll(STDOUT_FILENO, text);
+                return;
+            }
+        }
+    }
+    // The JSON array of every reply, once the query is over.
+    void WriteJsonArray() {
+        if (output_ != ReplyOutput::JsonArray) return;
+        std::string text = jsonArray_.empty() ? std::string("[") : std::move(jsonArray_);
+        text += "]\n";
+        WriteAll(STDOUT_FILENO, text);
     }
     void ResetOutput(bool) override {}
     void QueryFinished(const QueryOutcome& outcome) override {
@@ -96,10 +153,30 @@ public:
 private:
     int timeout_;
     int doneFd_;
-    bool json_;
+    ReplyOutput output_;
+    std::string jsonArray_;
     std::mutex mutex_;
     QueryOutcome outcome_;
 };
+
+// A key file as key-generating tools write it; a file larger than any key file is refused.
+std::optional<TsigKey> ReadKeyFile(const std::string& path, std::string& problem) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        problem = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[4096];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+        if (text.size() > 65536) {
+            problem = "the file is too large for a key file";
+            return std::nullopt;
+        }
+    }
+    return ParseTsigKeyFile(text, problem);
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "vexor-query: %s\n", message.c_str());
@@ -156,33 +233,66 @@ int Run(int argc, char** argv) {
     request.dnssecOk = options.dnssecOk;
     request.tlsName = options.tlsName;
     request.caFile = options.caFile;
-    for (const ServerForm& form : options.servers) {
+    request.klass = options.klass;
+    request.ixfrSerial = options.ixfrSerial.value_or(0);
+    request.tsig = options.tsigKey;
+    if (!options.tsigKeyFile.empty()) {
+        std::string problem;
+        request.tsig = ReadKeyFile(options.tsigKeyFile, problem);
+        if (!request.tsig) return UsageError("cannot use the key file '" + options.tsigKeyFile + "': " + problem);
+    }
+    // -4 and -6 keep the servers of their family; a name is looked up here, its addresses asked in order.
+    auto wanted = [&](const SocketAddress& address) { return options.family == 0 || address.Family() == options.family; };
+    auto addPlain = [&](const SocketAddress& address) {
+        if (!wanted(address)) return;
         QueryServerRow row;
         row.ticked = true;
-        if (form.Encrypted()) row.form = form;
-        else row.address = *form.address;
+        row.address = address;
         request.servers.push_back(row);
+    };
+    for (const ServerForm& form : options.servers) {
+        if (form.Encrypted()) {
+            if (form.address && !wanted(*form.address)) continue;
+            QueryServerRow row;
+            row.ticked = true;
+            row.form = form;
+            request.servers.push_back(row);
+        } else if (form.address) {
+            addPlain(*form.address);
+        } else {
+            const HostLookup found = LookUpHost(form.host, options.port);
+            if (found.addresses.empty())
+                std::fprintf(stderr, "vexor-query: cannot look up the server %s: %s\n", form.host.c_str(), found.problem.c_str());
+            for (const SocketAddress& address : found.addresses) addPlain(address);
+        }
     }
     if (options.servers.empty()) {
         for (SocketAddress& address : ReadAdapterServerAddresses()) {
             SetSocketPort(address, options.port);
-            QueryServerRow row;
-            row.ticked = true;
-            row.address = address;
-            request.servers.push_back(row);
+            addPlain(address);
         }
     }
+    if (!options.servers.empty() && request.servers.empty()) {
+        std::fputs("vexor-query: no server to ask\n", stderr);
+        return 1;
+    }
 
-    // With --json the rows go to standard error, so they are laid out for where that leads.
-    const int rowFd = options.json ? STDERR_FILENO : STDOUT_FILENO;
+    const ReplyOutput output = options.jsonLines ? ReplyOutput::JsonLines
+                               : options.json    ? ReplyOutput::JsonArray
+                               : options.shortForm ? ReplyOutput::Short
+                               : options.zoneForm  ? ReplyOutput::Zone
+                                                   : ReplyOutput::None;
+    const bool rowsAside = output != ReplyOutput::None;
+    // With --json (--short, --zone) the rows go to standard error, so they are laid out for where that leads.
+    const int rowFd = rowsAside ? STDERR_FILENO : STDOUT_FILENO;
     const bool terminal = isatty(rowFd);
     OutputLog log;
     RowPrinter printer(rowFd, options.rows ? RowPrinter::Style::Fields : RowPrinter::Style::Columns,
                        !options.rows && terminal && ColourWanted(), terminal);
-    StatusRowFilter statusRows(printer);
-    OutputListener* const listener = options.json ? static_cast<OutputListener*>(&statusRows) : &printer;
+    StatusRowFilter statusRows(printer, output == ReplyOutput::Short || output == ReplyOutput::Zone);
+    OutputListener* const listener = rowsAside ? static_cast<OutputListener*>(&statusRows) : &printer;
     log.AddListener(listener);
-    CliHooks hooks(options.timeoutSeconds, doneFd, options.json);
+    CliHooks hooks(options.timeoutSeconds, doneFd, output);
     QueryCommand command(log, hooks);
 
     switch (command.Start(std::move(request))) {
@@ -212,6 +322,7 @@ int Run(int argc, char** argv) {
     }
     command.Wait();
     log.RemoveListener(listener);
+    hooks.WriteJsonArray();
 
     const QueryOutcome outcome = hooks.Outcome();
     // Only possible without --server: the system names no server.

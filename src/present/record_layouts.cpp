@@ -27,9 +27,10 @@ using F = FieldKind;
 // bytes (checked before the walk starts).
 class LayoutText {
 public:
-    LayoutText(const RecordType& type, const WireReader& message, size_t rdata, size_t end, std::u16string& out)
+    LayoutText(const RecordType& type, const WireReader& message, size_t rdata, size_t end, std::u16string& out,
+               bool oneLine = false)
         : type_(type), message_(message), bytes_(message.Data()), rdata_(rdata), end_(end), out_(out),
-          start_(out.size()) {}
+          start_(out.size()), oneLine_(oneLine) {}
 
     // One field of kind K (the kind of its bytes, see FieldExtent), after a blank where the line
     // has text; false when its bytes are not of its form (a bitmap, the parameters, a location).
@@ -153,6 +154,7 @@ private:
     size_t end_;
     std::u16string& out_;
     size_t start_;
+    bool oneLine_;  // the zone-file line: no continuation lines, no note
     const char16_t* algorithm_ = nullptr;
     bool noted_ = false;
 };
@@ -169,12 +171,17 @@ bool LayoutText::Name(const FieldExtent& field) {
 }
 
 void LayoutText::Blob(const uint8_t* p, size_t n, BlobEncoding encoding) {
+    if (oneLine_) {
+        Blank();
+        AppendEncoded(out_, p, n, encoding);
+        return;
+    }
     if (BlobWraps(n, encoding)) WriteNote();
     AppendWrappedBlob(out_, p, n, encoding, AfterText());
 }
 
 void LayoutText::WriteNote() {
-    if (noted_ || type_.note == RecordNote::None) return;
+    if (oneLine_ || noted_ || type_.note == RecordNote::None) return;
     noted_ = true;
     const uint8_t* rdata = bytes_ + rdata_;
     const size_t length = end_ - rdata_;
@@ -215,6 +222,33 @@ bool AppendRecordLayout(uint16_t type, const WireReader& message, size_t rdata, 
         return false;
     }
     text.WriteNote();
+    return true;
+}
+
+bool AppendZoneRecordData(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength,
+                          std::u16string& out, bool* generic) {
+    const RecordType* row = FindRecordType(type);
+    const size_t start = out.size();
+    // A well-known services record's zone form names its protocol and services: the generic form
+    // says the same bytes. So does it for the raw bytes of NULL, which have no other, and for
+    // types that zone parsers no longer (GPOS, A6) or never (TKEY, TSIG) take in their own form.
+    const bool layout = row != nullptr && row->HasLayout() && row->chain != ChainEntry::WellKnownServices &&
+                        row->chain != ChainEntry::RawBytes && type != 27 && type != 38 && type != 249 && type != 250;
+    if (!message.Has(rdata, rdLength)) return false;
+    if (generic != nullptr) *generic = false;
+    if (layout) {
+        LayoutText text(*row, message, rdata, rdata + rdLength, out, true);
+        if (WalkRecordFields(row->fields, message.Data() + rdata, rdLength, text)) return true;
+        out.resize(start);
+    }
+    if (generic != nullptr) *generic = true;
+    // RFC 3597's generic form, which any zone parser reads for any type.
+    out.append(u"\\# ");
+    AppendDecimal(out, rdLength);
+    if (rdLength > 0) {
+        out.push_back(u' ');
+        AppendEncoded(out, message.Data() + rdata, rdLength, BlobEncoding::Hex);
+    }
     return true;
 }
 

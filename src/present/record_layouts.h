@@ -16,4 +16,12 @@ namespace vexor {
 bool AppendRecordLayout(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength,
                         std::u16string& out);
 
+// Appends a record's data as one line of a zone file: the fields of its layout (as above, with
+// no note and no continuation lines; any type of the table that has one), else RFC 3597's
+// generic form (\# LENGTH HEX). False, with nothing appended, only for RDATA beyond the
+// received bytes. `generic`, when given, says whether the generic form was written (the type is
+// then written as TYPEnnn, which every parser takes with it).
+bool AppendZoneRecordData(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength,
+                          std::u16string& out, bool* generic = nullptr);
+
 }  // namespace vexor

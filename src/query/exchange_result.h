@@ -31,6 +31,7 @@ enum class ExchangeFailure {
     EmptyReply,          // the server announced a reply of no bytes
     ClosedEarly,         // the server closed after bytesReceived of the bytesExpected it announced
     NotAnAnswer,         // a reply on a connection of our own that does not answer the query
+    TransferCut,         // the server closed a zone transfer's connection before its last message
     // Given by an encrypted transport:
     TrustFailed,         // the trusted certificates could not be read (subject: the CA file, or empty for
                          // the system's store; errorText); nothing was sent

@@ -4,12 +4,34 @@
 
 #include "output/row_columns.h"
 #include "text/text_encoding.h"
+#include "wire/idna_name.h"
 #include "wire/presentation_text.h"
+#include "wire/type_names.h"
 
 namespace vexor {
 
 std::u16string FormatElapsed(uint32_t milliseconds) {
     return Format(u"%u.%03u sec", milliseconds / 1000, milliseconds % 1000);
+}
+
+void WriteQuestionRow(OutputLog& log, std::u16string_view sentName, uint16_t klass, uint16_t type) {
+    // The labels as the wire carries them, each in its presentation form.
+    const std::string narrow = Utf16ToUtf8(sentName);
+    std::string_view rest = narrow;
+    if (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
+    std::u16string name;
+    while (!rest.empty()) {
+        const size_t dot = rest.find('.');
+        const std::string_view label = rest.substr(0, dot);
+        AppendPresentationText(name, reinterpret_cast<const uint8_t*>(label.data()), label.size(), PresentationKind::Label);
+        name.push_back(u'.');
+        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    }
+    if (name.empty()) name.push_back(u'.');  // the root
+    AppendUnicodeForm(name, sentName);
+    std::u16string typeName;
+    AppendZoneTypeName(typeName, type);
+    PrintMessage(log, LogProgress, u"Question: %s %S %s", name, ZoneClassName(klass), typeName);
 }
 
 void WriteSendingRow(OutputLog& log, const SocketAddress& server, size_t querySize) {
@@ -94,6 +116,7 @@ constexpr FailureRow kFailureRows[] = {
     {ExchangeFailure::EmptyReply, nullptr, u"The server announced an empty answer over %S"},
     {ExchangeFailure::NotAnAnswer, nullptr, u"The server's answer over %S does not answer the query"},
     {ExchangeFailure::ConnectionClosed, nullptr, u"The server closed the %S connection before its answer"},
+    {ExchangeFailure::TransferCut, nullptr, u"The server closed the %S connection before the end of the zone transfer"},
 };
 
 struct CertificateRow {
@@ -180,6 +203,65 @@ void WriteFailureRow(OutputLog& log, const ExchangeResult& result) {
         WriteErrorRow(log, Format(row, label), reason);
         return;
     }
+}
+
+void WriteTsigRow(OutputLog& log, TsigCheck check, uint16_t error) {
+    switch (check) {
+        case TsigCheck::Verified:
+        case TsigCheck::Unsigned: return;
+        case TsigCheck::Missing: PrintMessage(log, LogError, u"The server's answer is not signed (TSIG)"); return;
+        case TsigCheck::BadSignature:
+            PrintMessage(log, LogError, u"The server's TSIG signature does not match the key");
+            return;
+        case TsigCheck::KeyMismatch:
+            PrintMessage(log, LogError, u"The server signed its answer with another TSIG key or algorithm");
+            return;
+        case TsigCheck::Refused:
+            PrintMessage(log, LogError, u"The server refused the TSIG signature (%S)", TsigErrorName(error));
+            return;
+        case TsigCheck::BadTime:
+            PrintMessage(log, LogError, u"The server's TSIG signature was made outside the time allowed");
+            return;
+        case TsigCheck::Malformed: PrintMessage(log, LogError, u"The server's TSIG record cannot be read"); return;
+    }
+}
+
+namespace {
+std::string ResponseCodeName(unsigned rcode) {
+    static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
+                                             "YXDOMAIN", "YXRRSET", "NXRRSET",  "NOTAUTH",  "NOTZONE"};
+    return rcode < std::size(kNames) ? kNames[rcode] : "RCODE" + std::to_string(rcode);
+}
+}  // namespace
+
+void WriteTransferFailureRow(OutputLog& log, TransferProgress::Step step, unsigned rcode) {
+    switch (step) {
+        case TransferProgress::Step::Refused:
+            PrintMessage(log, LogError, u"The server refused the zone transfer (%S)", ResponseCodeName(rcode));
+            return;
+        case TransferProgress::Step::Failed:
+            PrintMessage(log, LogError, u"The zone transfer stopped with %S", ResponseCodeName(rcode));
+            return;
+        case TransferProgress::Step::NoSoa:
+            PrintMessage(log, LogError, u"The zone transfer does not begin with a SOA record");
+            return;
+        case TransferProgress::Step::Malformed:
+            PrintMessage(log, LogError, u"The zone transfer holds a message that cannot be read");
+            return;
+        default: return;
+    }
+}
+
+void WriteTransferSummaryRow(OutputLog& log, const TransferProgress& progress, uint16_t type, uint32_t milliseconds) {
+    if (type == kTypeIxfr && progress.WholeZone())
+        PrintMessage(log, LogProgress, u"The server sent the whole zone instead of its changes");
+    else if (type == kTypeIxfr && progress.Records() == 1)
+        PrintMessage(log, LogProgress, u"The zone has not changed: its serial is %u", progress.Serial());
+    const unsigned records = static_cast<unsigned>(progress.Records());
+    const unsigned messages = static_cast<unsigned>(progress.Messages());
+    PrintMessage(log, LogProgress, u"Transfer of %u record%s in %u message%s, %u bytes in %s", records,
+                 records == 1 ? u"" : u"s", messages, messages == 1 ? u"" : u"s",
+                 static_cast<unsigned>(progress.Bytes()), FormatElapsed(milliseconds));
 }
 
 }  // namespace vexor

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "output/output_log.h"
 #include "query/exchange_result.h"
 #include "servers/server_form.h"
+#include "wire/tsig.h"
 
 namespace vexor {
 
@@ -48,6 +50,12 @@ struct QueryRequest {
     // host of the server's URL), and a file of PEM certificates to trust instead of the system's.
     std::string tlsName;
     std::string caFile;
+    uint16_t klass = 1;                   // the questions' class: IN, CH, HS ...
+    // Zone transfers: AXFR and IXFR go over TCP (or TLS), one message of their own each, and every
+    // message of the answer is read and reported. An IXFR asks for the changes since this serial.
+    uint32_t ixfrSerial = 0;
+    // Signs every message with this key and checks the signatures of the replies (TSIG).
+    std::optional<TsigKey> tsig;
 };
 
 // Why a query did not start; the caller shows the matching warning.
@@ -77,6 +85,12 @@ struct ReceivedReply {
     std::span<const uint8_t> message;  // the received bytes
     uint32_t milliseconds;             // from sending to receiving
     const Message& parsed;             // the received bytes, read once
+    // A message of a zone transfer's answer: the question's type (AXFR, IXFR; 0 otherwise), and
+    // the index (counted over the whole answer) of this message's first answer record and of the
+    // SOA that closes an answer of the whole zone (SIZE_MAX until it came).
+    uint16_t transferType = 0;
+    size_t firstRecordIndex = 0;
+    size_t closingSoaIndex = static_cast<size_t>(-1);
 };
 
 // What the command needs from whoever runs it. Called on the command's own thread.

@@ -16,6 +16,7 @@
 #include "query/stoppable_lookup.h"
 #include "query/tcp_transport.h"
 #include "query/tls_transport.h"
+#include "query/transfer_transport.h"
 #include "query/udp_transport.h"
 #include "wire/edns_padding.h"
 #include "wire/idna_name.h"
@@ -23,10 +24,15 @@
 #include "wire/message.h"
 #include "wire/query_builder.h"
 #include "text/text_encoding.h"
+#include "wire/transfer_progress.h"
+#include "wire/tsig.h"
 
 namespace vexor {
 
 namespace {
+
+// How far the time a signature was made may be from the receiver's clock (RFC 8945 recommends 300).
+constexpr uint16_t kTsigFudge = 300;
 
 struct ServersResult {
     int ticked = 0;
@@ -63,12 +69,29 @@ struct Round {
     // A reply is read once into `reply`; the report and the hooks are given that message.
     Message& reply;
     ReportScratch& scratch;
+    // With a TSIG key: the MACs of `message` and `padded` as signed, which the replies' cover.
+    std::span<const uint8_t> mac;
+    std::span<const uint8_t> paddedMac;
+    uint16_t transferType = 0;  // AXFR or IXFR: the message asks for a zone transfer
+    // The question rows, written before the first server is asked.
+    std::u16string_view sentName;
+    std::span<const uint16_t> questions;
+    uint16_t klass = 1;
+};
+
+// What a reply is checked for beyond answering the query: its signature, and where a zone
+// transfer stands.
+struct ReplyChecks {
+    TsigVerifier* tsig = nullptr;
+    TransferProgress* transfer = nullptr;
 };
 
 struct Asked {
     bool answered = false;   // a whole reply was reported
     bool truncated = false;  // ... with its TC flag set: the server could not fit the whole answer
     bool stopQuery = false;  // an abort, or a worker thread that could not be created
+    bool rejected = false;   // the reply came but its signature did not check out (its row written)
+    TransferProgress::Step step = TransferProgress::Step::More;  // a zone transfer's, after this reply
 };
 
 bool HasTruncationFlag(const std::vector<uint8_t>& reply) { return reply.size() > 2 && (reply[2] & 0x02) != 0; }
@@ -77,7 +100,7 @@ bool HasTruncationFlag(const std::vector<uint8_t>& reply) { return reply.size() 
 // from the result: "Sending query to <shownAs>" (unless it is null) as soon as the transport has
 // its socket, then the exchange's own rows, then the command's row for a time-out or an abort.
 Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> message, const std::string* shownAs,
-                  Deadline deadline) {
+                  Deadline deadline, ReplyChecks checks = {}) {
     q.hooks.WorkerBusy(true);
     auto opened = [&] {
         if (shownAs != nullptr) WriteSendingRow(q.log, *shownAs, message.size());
@@ -92,11 +115,23 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     }
 
     const ExchangeResult& r = q.exchanges.emplace_back(std::move(waited.result));
+    bool rejected = false;
+    TransferProgress::Step step = TransferProgress::Step::More;
+    size_t firstRecordIndex = 0;
     if (r.Answered()) {
         WriteReceivedRow(q.log, r);
         ParseMessage(r.reply.data(), r.reply.size(), q.reply);
         WriteLeftOverRow(q.log, r.reply.size(), q.reply.End());
         ReportResponse(q.log, q.reply, q.scratch);
+        if (checks.tsig != nullptr) {
+            const TsigCheck check = checks.tsig->Check(r.reply, TsigNow());
+            WriteTsigRow(q.log, check, checks.tsig->Error());
+            rejected = check != TsigCheck::Verified && check != TsigCheck::Unsigned;
+        }
+        if (checks.transfer != nullptr && !rejected) {
+            firstRecordIndex = checks.transfer->Records();
+            step = checks.transfer->Take(q.reply);
+        }
     } else {
         WriteFailureRow(q.log, r);
     }
@@ -106,10 +141,27 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     if (end == WaitEnd::Done && q.control.AbortRequested()) end = WaitEnd::Aborted;
     if (end == WaitEnd::TimedOut) q.log.AddOutput(LogError, u"DNS request timed-out");
     if (end == WaitEnd::Aborted) q.log.AddOutput(LogError, u"Operation aborted");
-    if (r.Answered())
-        q.hooks.ReplyReceived(ReceivedReply{r.server, TransportName(r.transport), r.reply, r.milliseconds, q.reply});
+    if (r.Answered() && !rejected) {
+        ReceivedReply received{r.server, TransportName(r.transport), r.reply, r.milliseconds, q.reply};
+        if (checks.transfer != nullptr) {
+            received.transferType = q.transferType;
+            received.firstRecordIndex = firstRecordIndex;
+            received.closingSoaIndex = checks.transfer->ClosingSoaIndex();
+        }
+        q.hooks.ReplyReceived(received);
+    }
     q.hooks.WorkerBusy(false);
-    return {r.Answered(), r.Answered() && HasTruncationFlag(r.reply), q.control.AbortRequested()};
+    Asked asked{r.Answered() && !rejected, r.Answered() && HasTruncationFlag(r.reply), q.control.AbortRequested()};
+    asked.rejected = rejected;
+    asked.step = step;
+    return asked;
+}
+
+// A verifier of the replies to the message as sent to one server: none without a key.
+std::optional<TsigVerifier> NewVerifier(const Round& q, const QueryRequest& request, bool padded) {
+    if (!request.tsig) return std::nullopt;
+    const std::span<const uint8_t> mac = padded ? q.paddedMac : q.mac;
+    return TsigVerifier(*request.tsig, std::vector<uint8_t>(mac.begin(), mac.end()));
 }
 
 Deadline ServerDeadline(Round& q) {
@@ -124,26 +176,28 @@ Asked AskServer(Round& q, const QueryRequest& request, const SocketAddress& serv
     const std::string shownAs = ServerAddressText(server);
 
     bool truncated = false;
+    std::optional<TsigVerifier> verifier = NewVerifier(q, request, false);
     if (!request.tcpOnly) {
         UdpTransport udp(server, request.ednsPayload);
-        const Asked a = RunExchange(q, udp, q.message, &shownAs, deadline);
+        const Asked a = RunExchange(q, udp, q.message, &shownAs, deadline, {verifier ? &*verifier : nullptr, nullptr});
         truncated = a.truncated;
         if (!a.answered || a.stopQuery || !truncated || !request.tcpRetry) return a;
         q.log.AddOutput(LogProgress, u"Truncated, retrying over TCP...");
     }
     // The retry has announced itself; a query over TCP alone says where it goes.
+    verifier = NewVerifier(q, request, false);
     TcpTransport tcp(server);
-    return RunExchange(q, tcp, q.message, truncated ? nullptr : &shownAs, deadline);
+    return RunExchange(q, tcp, q.message, truncated ? nullptr : &shownAs, deadline,
+                       {verifier ? &*verifier : nullptr, nullptr});
 }
 
-// Asks a tls:// or https:// server over its connection, made when the query first needs it.
-// A host name is looked up first, here on the command's thread; a name without an address gets
-// its error row for each message.
-Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
+// Looks an encrypted server's host name up once per query, within the server's time-out; false,
+// with its error row, when it has no address, and then `stopped` says whether the query ends
+// (an abort).
+bool LookedUp(Round& q, const QueryRequest& request, size_t index, TransportKind kind, Deadline deadline,
+              Asked& stopped) {
     const ServerForm& form = request.servers[index].form;
-    const TransportKind kind = form.scheme == ServerScheme::Tls ? TransportKind::Tls : TransportKind::Https;
     EncryptedServer& e = q.servers.encrypted[index];
-    const Deadline deadline = ServerDeadline(q);
     if (!e.lookedUp) {
         if (form.address) {
             e.addresses.push_back(*form.address);
@@ -154,29 +208,48 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
             q.hooks.WorkerBusy(false);
             switch (waited.end) {
                 case WaitEnd::Done: break;
-                case WaitEnd::TimedOut: q.log.AddOutput(LogError, u"DNS request timed-out"); return {};
-                case WaitEnd::Aborted: q.log.AddOutput(LogError, u"Operation aborted"); return {false, false, true};
+                case WaitEnd::TimedOut: q.log.AddOutput(LogError, u"DNS request timed-out"); return false;
+                case WaitEnd::Aborted:
+                    q.log.AddOutput(LogError, u"Operation aborted");
+                    stopped.stopQuery = true;
+                    return false;
                 case WaitEnd::NoThread:
                     q.log.AddOutput(LogError, u"Failed to create the query thread");
-                    return {false, false, true};
+                    stopped.stopQuery = true;
+                    return false;
             }
             e.addresses = std::move(waited.found.addresses);
             e.lookupProblem = std::move(waited.found.problem);
         }
         e.lookedUp = true;
     }
-    if (e.addresses.empty()) {
-        ExchangeResult& r = q.exchanges.emplace_back();
-        r.transport = kind;
-        r.failure = ExchangeFailure::LookupFailed;
-        r.subject = form.host;
-        r.errorText = e.lookupProblem;
-        WriteFailureRow(q.log, r);
-        return {};
-    }
+    if (!e.addresses.empty()) return true;
+    ExchangeResult& r = q.exchanges.emplace_back();
+    r.transport = kind;
+    r.failure = ExchangeFailure::LookupFailed;
+    r.subject = form.host;
+    r.errorText = e.lookupProblem;
+    WriteFailureRow(q.log, r);
+    return false;
+}
+
+TlsPeer PeerOf(Round& q, const QueryRequest& request, const ServerForm& form) {
+    if (!q.servers.trust) q.servers.trust = std::make_shared<TlsTrust>(request.caFile);
+    return TlsPeer{request.tlsName.empty() ? form.host : request.tlsName, q.servers.trust};
+}
+
+// Asks a tls:// or https:// server over its connection, made when the query first needs it.
+// A host name is looked up first, here on the command's thread; a name without an address gets
+// its error row for each message.
+Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
+    const ServerForm& form = request.servers[index].form;
+    const TransportKind kind = form.scheme == ServerScheme::Tls ? TransportKind::Tls : TransportKind::Https;
+    EncryptedServer& e = q.servers.encrypted[index];
+    const Deadline deadline = ServerDeadline(q);
+    Asked stopped;
+    if (!LookedUp(q, request, index, kind, deadline, stopped)) return stopped;
     if (!e.transport) {
-        if (!q.servers.trust) q.servers.trust = std::make_shared<TlsTrust>(request.caFile);
-        TlsPeer peer{request.tlsName.empty() ? form.host : request.tlsName, q.servers.trust};
+        TlsPeer peer = PeerOf(q, request, form);
         if (kind == TransportKind::Tls) {
             e.transport = std::make_unique<TlsTransport>(e.addresses, std::move(peer));
         } else {
@@ -189,12 +262,62 @@ Asked AskEncryptedServer(Round& q, const QueryRequest& request, size_t index) {
         }
         e.shownAs = ServerFormUrl(form);
     }
-    return RunExchange(q, *e.transport, q.padded, &e.shownAs, deadline);
+    std::optional<TsigVerifier> verifier = NewVerifier(q, request, true);
+    return RunExchange(q, *e.transport, q.padded, &e.shownAs, deadline, {verifier ? &*verifier : nullptr, nullptr});
+}
+
+// Asks one server for a zone transfer over a connection of its own (TCP, or TLS for a tls://
+// server) and reads the answer's messages, each with its report, until the transfer is complete;
+// each message has the server's time-out. Complete: its summary row; else one error row.
+Asked AskTransfer(Round& q, const QueryRequest& request, size_t index) {
+    const QueryServerRow& row = request.servers[index];
+    std::unique_ptr<Transport> transport;
+    std::span<const uint8_t> message = q.message;
+    std::string shownAs;
+    if (row.form.scheme == ServerScheme::Https) {
+        q.log.AddOutput(LogError, u"A zone transfer goes over TCP or TLS, not over HTTPS");
+        return {};
+    }
+    if (row.form.scheme == ServerScheme::Tls) {
+        Asked stopped;
+        if (!LookedUp(q, request, index, TransportKind::Tls, ServerDeadline(q), stopped)) return stopped;
+        transport = std::make_unique<TlsTransferTransport>(q.servers.encrypted[index].addresses,
+                                                           PeerOf(q, request, row.form));
+        message = q.padded;
+        shownAs = ServerFormUrl(row.form);
+    } else {
+        transport = std::make_unique<TcpTransferTransport>(row.address);
+        shownAs = ServerAddressText(row.address);
+    }
+    std::optional<TsigVerifier> verifier = NewVerifier(q, request, row.form.Encrypted());
+    TransferProgress progress(q.transferType);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t n = 0;; ++n) {
+        const Asked a = RunExchange(q, *transport, message, n == 0 ? &shownAs : nullptr, ServerDeadline(q),
+                                    {verifier ? &*verifier : nullptr, &progress});
+        if (!a.answered || a.stopQuery) return {false, false, a.stopQuery};
+        switch (a.step) {
+            case TransferProgress::Step::More: continue;
+            case TransferProgress::Step::Done: break;
+            default:
+                WriteTransferFailureRow(q.log, a.step, q.reply.HasHeader() ? q.reply.Header().Rcode() : 0);
+                return {};
+        }
+        // The last message must be signed when any is (RFC 8945 §5.3.1).
+        if (verifier && !verifier->EndsSigned()) {
+            WriteTsigRow(q.log, TsigCheck::Missing, 0);
+            return {};
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        WriteTransferSummaryRow(q.log, progress, q.transferType, static_cast<uint32_t>(elapsed.count()));
+        return {true, false, false};
+    }
 }
 
 // Asks the ticked servers in list order until one answers.
 ServersResult AskServers(Round& q, const QueryRequest& request) {
     ServersResult result;
+    bool questionsShown = false;
     for (size_t index = 0; index < request.servers.size(); ++index) {
         const QueryServerRow& row = request.servers[index];
         if (!row.ticked) continue;
@@ -207,8 +330,14 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
             result.stopQuery = true;
             break;
         }
+        if (!questionsShown) {
+            for (uint16_t type : q.questions) WriteQuestionRow(q.log, q.sentName, q.klass, type);
+            questionsShown = true;
+        }
 
-        const Asked r = row.form.Encrypted() ? AskEncryptedServer(q, request, index) : AskServer(q, request, row.address);
+        const Asked r = q.transferType != 0   ? AskTransfer(q, request, index)
+                        : row.form.Encrypted() ? AskEncryptedServer(q, request, index)
+                                               : AskServer(q, request, row.address);
         if (r.answered) result.answered = true;
         if (r.answered || r.stopQuery) {
             result.stopQuery = r.stopQuery;
@@ -240,23 +369,40 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     QueryServers servers;
     servers.encrypted.resize(request.servers.size());
 
-    // One message with every question, or (one per type) one message per question.
-    const size_t messages = request.onePerType ? types.size() : 1;
+    // One message with every question, or (one per type) one message per question. A zone
+    // transfer asks in a message of its own (after the others' in the one-message form).
+    std::vector<std::vector<uint16_t>> messages;
+    if (request.onePerType) {
+        for (uint16_t type : types) messages.push_back({type});
+    } else {
+        std::vector<uint16_t> others;
+        for (uint16_t type : types)
+            if (!IsTransferType(type)) others.push_back(type);
+        if (!others.empty()) messages.push_back(std::move(others));
+        for (uint16_t type : types)
+            if (IsTransferType(type)) messages.push_back({type});
+    }
     int ticked = 0;
     Message reply;
     ReportScratch scratch;
-    for (size_t i = 0; i < messages; ++i) {
-        const std::span<const uint16_t> questions = request.onePerType ? types.subspan(i, 1) : types;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const std::span<const uint16_t> questions = messages[i];
+        const uint16_t transferType = questions.size() == 1 && IsTransferType(questions[0]) ? questions[0] : 0;
         std::optional<std::vector<uint8_t>> message;
         std::vector<uint8_t> padded;
+        std::vector<uint8_t> mac, paddedMac;
         // Why no message could be made, for the error row.
         std::u16string problem = ascii.problem;
+        const char* tooLong = QueryProblemText(QueryProblem::TooLong);
         if (ascii.ok) {
-            BuiltQuery built = BuildQueryMessage(sent, questions, request.recursion, RandomMessageId());
+            BuiltQuery built = BuildQueryMessage(sent, questions, request.recursion, RandomMessageId(), request.klass);
             if (built.problem == QueryProblem::None) message = std::move(built.message);
             else problem = Utf8ToUtf16(QueryProblemText(built.problem));
         }
-        const char* tooLong = QueryProblemText(QueryProblem::TooLong);
+        if (message && transferType == kTypeIxfr && !AppendIxfrSoa(*message, request.ixfrSerial, request.klass)) {
+            message.reset();
+            problem = Utf8ToUtf16(tooLong);
+        }
         if (message && anyEncrypted) {
             padded = *message;
             const uint16_t payload = request.ednsPayload != 0 ? request.ednsPayload : kDefaultEdnsPayload;
@@ -269,6 +415,15 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             message.reset();
             problem = Utf8ToUtf16(tooLong);
         }
+        // The signature covers the message as it goes, so it is added last.
+        if (message && request.tsig) {
+            const uint64_t now = TsigNow();
+            if (!SignTsig(*message, *request.tsig, now, kTsigFudge, mac) ||
+                (anyEncrypted && !SignTsig(padded, *request.tsig, now, kTsigFudge, paddedMac))) {
+                message.reset();
+                problem = u"the message cannot be signed";
+            }
+        }
         if (!message) {
             if (problem.empty()) log.AddOutput(LogError, u"Failed to create the query packet");
             else log.AddOutput(LogError, u"Failed to create the query packet: %s", problem);
@@ -276,7 +431,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             break;
         }
         if (i == 0) hooks.QueryStarted();
-        Round round{log, hooks, control, startThread, *message, padded, outcome.exchanges, servers, reply, scratch};
+        Round round{log,   hooks,   control, startThread, *message, padded, outcome.exchanges, servers,
+                    reply, scratch, mac,     paddedMac,   transferType, sent,  questions, request.klass};
         const ServersResult r = AskServers(round, request);
         ticked = r.ticked;
         if (r.answered) outcome.answered = true;

@@ -33,6 +33,10 @@ ExchangeResult SocketTransport::Failed(ExchangeResult r, ExchangeFailure failure
 
 ExchangeResult SocketTransport::Answered(ExchangeResult r, std::vector<uint8_t> reply, uint32_t milliseconds) {
     socket_.Close();
+    return Received(std::move(r), std::move(reply), milliseconds);
+}
+
+ExchangeResult SocketTransport::Received(ExchangeResult r, std::vector<uint8_t> reply, uint32_t milliseconds) {
     r.milliseconds = milliseconds;
     r.bytesReceived = reply.size();
     r.reply = std::move(reply);

@@ -25,6 +25,8 @@ protected:
     ExchangeResult Failed(ExchangeResult r, ExchangeFailure failure, int error = 0);
     // Ends the exchange with its reply, received `milliseconds` after the clock started.
     ExchangeResult Answered(ExchangeResult r, std::vector<uint8_t> reply, uint32_t milliseconds);
+    // The same with the socket kept open, for a stream that has more to say.
+    ExchangeResult Received(ExchangeResult r, std::vector<uint8_t> reply, uint32_t milliseconds);
 
 private:
     int socketType_;

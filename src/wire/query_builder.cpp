@@ -48,12 +48,18 @@ const char* QueryProblemText(QueryProblem problem) {
 
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion, uint16_t id) {
-    BuiltQuery built = BuildQueryMessage(name, types, recursion, id);
+    return BuildQuery(name, types, recursion, id, 1);
+}
+
+std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
+                                               bool recursion, uint16_t id, uint16_t klass) {
+    BuiltQuery built = BuildQueryMessage(name, types, recursion, id, klass);
     if (built.problem != QueryProblem::None) return std::nullopt;
     return std::move(built.message);
 }
 
-BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t> types, bool recursion, uint16_t id) {
+BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t> types, bool recursion, uint16_t id,
+                             uint16_t klass) {
     BuiltQuery built;
     // QDCOUNT counts the questions.
     if (types.empty() || types.size() > 0xFFFF) {
@@ -79,7 +85,7 @@ BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t>
         if (i == 0) w.Name(narrow);
         else w.Pointer(kQuestionName);
         w.U16(types[i]);
-        w.U16(1);  // QCLASS IN
+        w.U16(klass);
     }
     if (w.Failed()) {
         // Only now is the reason looked for: a name the wire cannot carry, else the length.
@@ -92,6 +98,27 @@ BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t>
         msg.clear();
     }
     return built;
+}
+
+bool AppendIxfrSoa(std::vector<uint8_t>& message, uint32_t serial, uint16_t klass) {
+    // One question, nothing after it yet: the record goes right behind the question.
+    if (message.size() < kHeaderSize || message[4] != 0 || message[5] != 1 || message[6] != 0 || message[7] != 0 ||
+        message[8] != 0 || message[9] != 0 || message[10] != 0 || message[11] != 0)
+        return false;
+    if (message.size() + 2 + 10 + 22 > 0xFFFF) return false;
+    WireWriter w(message);
+    w.Pointer(kQuestionName);
+    w.U16(6);  // SOA
+    w.U16(klass);
+    w.U32(0);   // TTL
+    w.U16(22);  // RDLENGTH: two root names and five numbers
+    w.U8(0);    // MNAME: only the serial counts
+    w.U8(0);    // RNAME
+    w.U32(serial);
+    for (int i = 0; i < 4; ++i) w.U32(0);
+    if (w.Failed()) return false;
+    message[9] = 1;  // NSCOUNT
+    return true;
 }
 
 }  // namespace vexor

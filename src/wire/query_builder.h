@@ -23,12 +23,22 @@ struct BuiltQuery {
     QueryProblem problem = QueryProblem::None;
 };
 // BuildQuery that says why it made no message.
-BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t> types, bool recursion, uint16_t id);
+// `klass`: the questions' class (1: IN, 3: CH, ...).
+BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t> types, bool recursion, uint16_t id,
+                             uint16_t klass = 1);
 
 // A message ID from the system's random source: a spoofer has to guess it as well as the port.
 uint16_t RandomMessageId();
 // The same with a given message ID (the form above takes one from RandomMessageId).
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion, uint16_t id);
+// The same with the questions' class (1: IN, 3: CH, ...).
+std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
+                                               bool recursion, uint16_t id, uint16_t klass);
+
+// Makes a query built above an IXFR request (RFC 1995): the SOA record that says which version of
+// the zone the asker has, `serial`, in the authority section, owned by the question's name.
+// False, with the message unchanged, when it does not hold one question or is too long.
+bool AppendIxfrSoa(std::vector<uint8_t>& message, uint32_t serial, uint16_t klass);
 
 }  // namespace vexor

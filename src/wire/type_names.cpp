@@ -82,4 +82,41 @@ void AppendZoneTypeName(std::u16string& out, uint16_t code) {
     tail.At() = WriteZoneTypeName(tail.At(), code);
 }
 
+namespace {
+struct ZoneClass {
+    uint16_t code;
+    std::string_view name;
+};
+constexpr ZoneClass kZoneClasses[] = {{1, "IN"}, {3, "CH"}, {4, "HS"}, {254, "NONE"}, {255, "ANY"}};
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c != b[i]) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::string ZoneClassName(uint16_t code) {
+    for (const ZoneClass& c : kZoneClasses)
+        if (c.code == code) return std::string(c.name);
+    return "CLASS" + std::to_string(code);
+}
+
+std::optional<uint16_t> ParseZoneClassName(std::string_view text) {
+    for (const ZoneClass& c : kZoneClasses)
+        if (SameLetters(text, c.name)) return c.code;
+    if (text.size() < 6 || text.size() > 10 || !SameLetters(text.substr(0, 5), "CLASS")) return std::nullopt;
+    uint32_t value = 0;
+    for (char c : text.substr(5)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (value > 0xFFFF) return std::nullopt;
+    return static_cast<uint16_t>(value);
+}
+
 }  // namespace vexor

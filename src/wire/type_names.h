@@ -1,7 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace vexor {
 
@@ -21,5 +23,10 @@ char16_t* WriteClassName(char16_t* p, uint16_t code);
 // the registry's spelling (TXT, NSAP-PTR), TYPEnnn for a code the registry does not name.
 void AppendZoneTypeName(std::u16string& out, uint16_t code);
 char16_t* WriteZoneTypeName(char16_t* p, uint16_t code);  // room for kMaxCodeNameChars
+
+// A class as zone files and the command line write it: IN, CH, HS, NONE, ANY, else CLASSnnn.
+std::string ZoneClassName(uint16_t code);
+// Reads those spellings back, in any case (CLASSnnn too); nothing for any other text.
+std::optional<uint16_t> ParseZoneClassName(std::string_view text);
 
 }  // namespace vexor

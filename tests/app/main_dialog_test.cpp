@@ -132,6 +132,9 @@ private slots:
         QTest::newRow("typeList") << QString("typeList") << "" << QRect(7, 167, 144, 158);
         QTest::newRow("timeoutEdit") << QString("timeoutEdit") << "" << QRect(119, 97, 20, 14);
         QTest::newRow("addButton") << QString("addButton") << "" << QRect(87, 7, 15, 12);
+        // Beside the transport options, clear of About and Close above it.
+        QTest::newRow("ixfrSerialLabel") << QString("ixfrSerialLabel") << "" << QRect(478, 350, 44, 8);
+        QTest::newRow("ixfrSerialEdit") << QString("ixfrSerialEdit") << "" << QRect(522, 347, 56, 12);
     }
     void templateControls() {
         QFETCH(QString, name);
@@ -147,7 +150,8 @@ private slots:
     void labelsAndMnemonics() {
         QStringList captions;
         for (QLabel* l : dialog_->findChildren<QLabel*>()) captions << l->text();
-        for (const char* c : {"DNS &Servers:", "Time&out: (sec)", "Reverse Lookup:", "Query &Types:", "&Domain Name/IP Address:"})
+        for (const char* c : {"DNS &Servers:", "Time&out: (sec)", "Reverse Lookup:", "Query &Types:", "&Domain Name/IP Address:",
+                              "I&XFR serial:"})
             QVERIFY2(captions.contains(QString::fromLatin1(c)), c);
         QCOMPARE(c_.onePerTypeCheck->text(), QStringLiteral("One query &per type"));
         // Right of the clear box on the bottom row, clear of the About button.
@@ -181,7 +185,9 @@ private slots:
                                           c_.typeList,    c_.uncheckAllButton, c_.nameCombo,
                                           c_.queryButton, reinterpret_cast<QWidget*>(c_.outputList),
                                           c_.clearOutputCheck, c_.onePerTypeCheck,
-                                          c_.tcpRetryCheck, c_.ednsCheck, c_.aboutButton, c_.closeButton};
+                                          c_.tcpRetryCheck, c_.ednsCheck,
+                                          dialog_->findChild<QWidget*>(QStringLiteral("ixfrSerialEdit")),
+                                          c_.aboutButton, c_.closeButton};
         QList<QWidget*> seen;
         QWidget* w = expected.first();
         for (int i = 0; i < expected.size(); ++i) {

@@ -125,13 +125,14 @@ private slots:
 
         const QStringList rows = test::RowTexts(dialog_->Log());
         QCOMPARE(rows.value(0), QStringLiteral("Resolving www.vexor.test..."));
-        QCOMPARE(rows.value(1), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
-        QCOMPARE(rows.value(2), QStringLiteral("DNS request timed-out"));
-        QCOMPARE(rows.value(3), QStringLiteral("Sending query to 127.0.0.77 (32 bytes)..."));
-        QVERIFY(rows.value(4).contains(QStringLiteral("bytes received in")));
-        QVERIFY(Find(QStringLiteral("Response Code")) > 4);
+        QCOMPARE(rows.value(1), QStringLiteral("Question: www.vexor.test. IN A"));
+        QCOMPARE(rows.value(2), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
+        QCOMPARE(rows.value(3), QStringLiteral("DNS request timed-out"));
+        QCOMPARE(rows.value(4), QStringLiteral("Sending query to 127.0.0.77 (32 bytes)..."));
+        QVERIFY(rows.value(5).contains(QStringLiteral("bytes received in")));
+        QVERIFY(Find(QStringLiteral("Response Code")) > 5);
         QVERIFY(rows.filter(QStringLiteral("192.0.2.80")).size() == 1);
-        QCOMPARE(dialog_->Log().Row(2).kind, int(LogError));
+        QCOMPARE(dialog_->Log().Row(3).kind, int(LogError));
         // Every row reached the view, and the title row is the top row.
         QCOMPARE(c_.outputList->model()->rowCount(), rows.size());
         QCOMPARE(dialog_->FirstLine(), 0);
@@ -145,10 +146,11 @@ private slots:
         QTest::mouseClick(c_.queryButton, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog_->QueryRunning() && Caption() == "&Query", 10000);
         const QStringList rows = test::RowTexts(dialog_->Log());
-        QCOMPARE(rows.value(1), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
-        QCOMPARE(rows.value(2), QStringLiteral("DNS request timed-out"));
-        QCOMPARE(rows.value(3), QStringLiteral("Sending query to ::1 (32 bytes)..."));
-        QVERIFY(rows.value(4).contains(QStringLiteral("bytes received in")));
+        QCOMPARE(rows.value(1), QStringLiteral("Question: www.vexor.test. IN A"));
+        QCOMPARE(rows.value(2), QStringLiteral("Sending query to 127.0.0.91 (32 bytes)..."));
+        QCOMPARE(rows.value(3), QStringLiteral("DNS request timed-out"));
+        QCOMPARE(rows.value(4), QStringLiteral("Sending query to ::1 (32 bytes)..."));
+        QVERIFY(rows.value(5).contains(QStringLiteral("bytes received in")));
         QCOMPARE(rows.filter(QStringLiteral("192.0.2.80")).size(), 1);
     }
 
@@ -234,6 +236,32 @@ private slots:
         QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
         for (const QString& row : present) QVERIFY2(Find(row) >= 0, qPrintable(row));
         for (const QString& row : absent) QVERIFY2(Find(row) < 0, qPrintable(row));
+    }
+
+    // AXFR and IXFR ticked in the picker are asked as zone transfers; the IXFR serial box is
+    // usable only while IXFR is ticked, and its serial goes into the request.
+    void zoneTransfers() {
+        Open({kFixture}, "5");
+        QLineEdit* serial = dialog_->findChild<QLineEdit*>(QStringLiteral("ixfrSerialEdit"));
+        QVERIFY(serial != nullptr);
+        QVERIFY(!serial->isEnabled());
+        test::TickType(c_.typeList, 0, false);  // A
+        c_.nameEdit->setText(QStringLiteral("ixfr.test"));
+        c_.typeList->model()->setData(test::TypeRowOfCode(c_.typeList, 251), Qt::Checked, Qt::CheckStateRole);
+        QTRY_VERIFY(serial->isEnabled());
+        serial->setText(QStringLiteral("1"));
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
+        QVERIFY(Find(QStringLiteral("Question: ixfr.test. IN IXFR")) >= 0);
+        QVERIFY(Find(QStringLiteral("Transfer of 8 records in 1 message, ")) >= 0);
+
+        c_.typeList->model()->setData(test::TypeRowOfCode(c_.typeList, 251), Qt::Unchecked, Qt::CheckStateRole);
+        QTRY_VERIFY(!serial->isEnabled());
+        c_.typeList->model()->setData(test::TypeRowOfCode(c_.typeList, 252), Qt::Checked, Qt::CheckStateRole);
+        c_.nameEdit->setText(QStringLiteral("vexor.test"));
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        QTRY_VERIFY(!dialog_->QueryRunning() && Caption() == "&Query");
+        QVERIFY(Find(QStringLiteral("Transfer of 73 records in 1 message, ")) >= 0);
     }
 
     // Pressing the button again while a server is waited for stops the query at once; no

@@ -100,7 +100,9 @@ std::vector<std::string> Flow(const OutputLog& log) {
         if (row.kind == LogTitle || row.kind == LogError) {
             out.push_back(text);
         } else if (row.kind == LogProgress) {
-            out.push_back(text.rfind("Sending query to ", 0) == 0 ? "send" : "received");
+            out.push_back(text.rfind("Sending query to ", 0) == 0 ? "send"
+                          : text.rfind("Question: ", 0) == 0     ? "question"
+                                                                 : "received");
         } else if (out.empty() || out.back() != "<report>") {
             out.push_back("<report>");
         }
@@ -188,7 +190,7 @@ TEST(QueryCommand, TimeOutThenFirstReplyEndsTheQuery) {
     ASSERT_EQ(command.Start(Request({Row(silent), Row(nameError), Row(third)})), QueryStartResult::Started);
     command.Wait();
 
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "DNS request timed-out",
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "send", "DNS request timed-out",
                                                    "send", "received", "<report>"}));
     EXPECT_EQ(third.Queries(), 0);
     const QueryOutcome o = hooks.Outcome();
@@ -241,7 +243,7 @@ TEST(QueryCommand, AbortDuringTheReportIsWrittenAfterIt) {
     command.Wait();
     log.RemoveListener(&trigger);
 
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "received", "<report>",
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "send", "received", "<report>",
                                                    "Operation aborted"}));
     EXPECT_EQ(second.Queries(), 0);
     EXPECT_TRUE(hooks.Outcome().answered);
@@ -263,7 +265,7 @@ TEST(QueryCommand, AbortBetweenServers) {
     command.Wait();
     log.RemoveListener(&trigger);
 
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send", "DNS request timed-out"}));
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "send", "DNS request timed-out"}));
     EXPECT_EQ(second.Queries(), 0);
     EXPECT_TRUE(hooks.Outcome().aborted);
     EXPECT_FALSE(hooks.Outcome().answered);
@@ -301,7 +303,7 @@ TEST(QueryRunner, WorkerThreadCreationFailure) {
                                         return false;
                                     });
     EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "Failed to create the query thread"}));
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "Failed to create the query thread"}));
     ASSERT_EQ(o.exchanges.size(), 1u);
     EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::NoThread);
     EXPECT_FALSE(o.answered);
@@ -374,7 +376,7 @@ TEST(QueryRunner, RefusingServerFailsAtOnce) {
     QueryServerRow refusing = Row(server);
     refusing.address = closed;
     EXPECT_TRUE(RunQuery(log, hooks, Request({refusing, Row(server)}), control).answered);
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "send",
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "send",
                                                    "Failed to receive the answer: Connection refused", "send", "received", "<report>"}));
 }
 

@@ -85,14 +85,15 @@ TEST_P(TcpPeer, OneResultAndOneRowPerOutcome) {
     OutputLog log;
     EXPECT_EQ(RunWholeQuery(log, RequestTo({server.Address()}, true)).answered, r.Answered());
     const auto rows = log.Rows();
-    ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(Utf16ToUtf8(rows[1].text), "Sending query to 127.0.0.1 (32 bytes)...");
-    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[2].text), c.row)) << Utf16ToUtf8(rows[2].text);
-    EXPECT_EQ(rows[2].kind, r.Answered() ? LogProgress : LogError);
+    ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(Utf16ToUtf8(rows[1].text), "Question: www.vexor.test. IN A");
+    EXPECT_EQ(Utf16ToUtf8(rows[2].text), "Sending query to 127.0.0.1 (32 bytes)...");
+    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[3].text), c.row)) << Utf16ToUtf8(rows[3].text);
+    EXPECT_EQ(rows[3].kind, r.Answered() ? LogProgress : LogError);
     if (r.Answered()) {
-        EXPECT_GT(rows.size(), 6u);  // the report follows
+        EXPECT_GT(rows.size(), 7u);  // the report follows
     } else {
-        EXPECT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows.size(), 4u);
     }
 }
 
@@ -124,9 +125,9 @@ TEST(TcpPeerExtra, LeftOverBytesHaveTheirRow) {
     OutputLog log;
     EXPECT_TRUE(RunWholeQuery(log, RequestTo({server.Address()}, true)).answered);
     const auto rows = log.Rows();
-    ASSERT_GE(rows.size(), 5u);
-    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[2].text), "107 bytes received in ")) << Utf16ToUtf8(rows[2].text);
-    EXPECT_EQ(Utf16ToUtf8(rows[3].text), "7 bytes after the end of the DNS message were left over");
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[3].text), "107 bytes received in ")) << Utf16ToUtf8(rows[3].text);
+    EXPECT_EQ(Utf16ToUtf8(rows[4].text), "7 bytes after the end of the DNS message were left over");
     // A reply without such bytes has no such row.
     TcpScriptedServer exact({TcpBehaviour::Reply, 100});
     OutputLog plain;
@@ -145,6 +146,7 @@ TEST(TcpConnect, RefusedConnectionIsOneErrorRow) {
     OutputLog log;
     EXPECT_FALSE(RunWholeQuery(log, RequestTo({port.Address()}, true)).answered);
     EXPECT_EQ(Texts(log), (std::vector<std::string>{"Resolving www.vexor.test...",
+                                                    "Question: www.vexor.test. IN A",
                                                     "Sending query to 127.0.0.1 (32 bytes)...",
                                                     "Failed to connect over TCP: Connection refused"}));
 }

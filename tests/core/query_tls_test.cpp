@@ -79,21 +79,22 @@ TEST_F(QueryTls, CertificateCheckedBeforeTheQuery) {
         OutputLog log;
         const QueryOutcome o = RunWholeQuery(log, request);
         const std::vector<std::string> rows = RowTexts(log);
-        ASSERT_GE(rows.size(), 3u);
+        ASSERT_GE(rows.size(), 4u);
         EXPECT_EQ(rows[0], "Resolving www.vexor.test...");
-        EXPECT_EQ(rows[1], "Sending query to " + Url(server) + " (128 bytes)...");
+        EXPECT_EQ(rows[1], "Question: www.vexor.test. IN A");
+        EXPECT_EQ(rows[2], "Sending query to " + Url(server) + " (128 bytes)...");
         ASSERT_EQ(o.exchanges.size(), 1u);
         EXPECT_EQ(o.exchanges[0].transport, TransportKind::Tls);
         if (c.row == nullptr) {
             EXPECT_TRUE(o.answered);
-            EXPECT_EQ(rows[2].rfind("32 bytes received in ", 0), 0u) << rows[2];
+            EXPECT_EQ(rows[3].rfind("32 bytes received in ", 0), 0u) << rows[3];
             EXPECT_EQ(server.Queries(), std::vector<size_t>{128});
         } else {
             EXPECT_FALSE(o.answered);
             EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::CertificateRejected);
-            EXPECT_EQ(rows.size(), 3u);
-            EXPECT_EQ(rows[2], c.row);
-            EXPECT_EQ(log.Rows()[2].kind, LogError);
+            EXPECT_EQ(rows.size(), 4u);
+            EXPECT_EQ(rows[3], c.row);
+            EXPECT_EQ(log.Rows()[3].kind, LogError);
             EXPECT_TRUE(server.Queries().empty());
         }
     }
@@ -141,8 +142,8 @@ TEST_F(QueryTls, ServerThatClosesDuringTheHandshake) {
     ASSERT_EQ(o.exchanges.size(), 1u);
     EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::HandshakeClosed);
     const std::vector<std::string> rows = RowTexts(log);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2], "The server closed the connection during the TLS handshake");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[3], "The server closed the connection during the TLS handshake");
 }
 
 // A handshake that never ends is a wait like any other: the time-out and an abort end it.
@@ -159,8 +160,8 @@ TEST_F(QueryTls, SilentHandshakeEndsWithTheTimeOutOrAnAbort) {
         ASSERT_EQ(o.exchanges.size(), 1u);
         EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::TimedOut);
         const std::vector<std::string> rows = RowTexts(log);
-        ASSERT_EQ(rows.size(), 3u);
-        EXPECT_EQ(rows[2], "DNS request timed-out");
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[3], "DNS request timed-out");
     }
     {
         OutputLog log;
@@ -195,8 +196,8 @@ TEST_F(QueryTls, HostNameLookedUp) {
     const QueryOutcome o = RunWholeQuery(log, TlsRequest(TlsServer(url), authorities_.CaFile()));
     EXPECT_TRUE(o.answered);
     const std::vector<std::string> rows = RowTexts(log);
-    ASSERT_GE(rows.size(), 2u);
-    EXPECT_EQ(rows[1], "Sending query to " + url + " (128 bytes)...");
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[2], "Sending query to " + url + " (128 bytes)...");
     ASSERT_FALSE(o.exchanges.empty());
     EXPECT_EQ(ServerAddressText(o.exchanges.back().server), "127.0.0.1");
 }
@@ -209,10 +210,54 @@ TEST_F(QueryTls, UnreadableTrustFile) {
     const QueryOutcome o = RunWholeQuery(log, TlsRequest(TlsServer(Url(server)), "/nonexistent/ca<1>.pem"));
     EXPECT_FALSE(o.answered);
     const std::vector<std::string> rows = RowTexts(log);
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     // The file's name is data: its '<' cannot start a cell.
-    EXPECT_EQ(rows[2], "Failed to read the trusted certificates of /nonexistent/ca\\<1>.pem: No such file or directory");
+    EXPECT_EQ(rows[3], "Failed to read the trusted certificates of /nonexistent/ca\\<1>.pem: No such file or directory");
     EXPECT_EQ(server.Connections(), 0);
+}
+
+}  // namespace
+}  // namespace vexor
+
+namespace vexor {
+namespace {
+
+// A zone transfer from a tls:// server goes over TLS as over TCP: every message read from the
+// one connection until the closing SOA; a connection closed before it is one error row.
+TEST_F(QueryTls, ZoneTransfer) {
+    {
+        TlsTestServer server(authorities_, TlsBehaviour::Transfer);
+        ASSERT_TRUE(server.Ok());
+        OutputLog log;
+        const QueryOutcome o = RunWholeQuery(log, TlsRequest(TlsServer(Url(server)), authorities_.CaFile(), {252}));
+        EXPECT_TRUE(o.answered);
+        ASSERT_EQ(o.exchanges.size(), 2u);
+        EXPECT_EQ(o.exchanges[1].transport, TransportKind::Tls);
+        const std::vector<std::string> rows = RowTexts(log);
+        EXPECT_EQ(rows[1], "Question: www.vexor.test. IN AXFR");
+        EXPECT_EQ(rows[2], "Sending query to " + Url(server) + " (128 bytes)...");
+        EXPECT_EQ(rows.back().rfind("Transfer of 3 records in 2 messages, ", 0), 0u) << rows.back();
+        EXPECT_EQ(server.Connections(), 1);
+        EXPECT_EQ(server.Queries().size(), 1u);
+    }
+    {
+        TlsTestServer server(authorities_, TlsBehaviour::TransferCut);
+        ASSERT_TRUE(server.Ok());
+        OutputLog log;
+        const QueryOutcome o = RunWholeQuery(log, TlsRequest(TlsServer(Url(server)), authorities_.CaFile(), {252}));
+        EXPECT_FALSE(o.answered);
+        const std::vector<std::string> rows = RowTexts(log);
+        EXPECT_EQ(rows.back(), "The server closed the TLS connection before the end of the zone transfer");
+        EXPECT_EQ(server.Connections(), 1);  // never made again once the request went
+    }
+    {
+        // HTTPS carries no zone transfer.
+        OutputLog log;
+        const QueryOutcome o =
+            RunWholeQuery(log, TlsRequest(TlsServer("https://127.0.0.1:9/dns-query"), authorities_.CaFile(), {252}));
+        EXPECT_FALSE(o.answered);
+        EXPECT_EQ(RowTexts(log).back(), "A zone transfer goes over TCP or TLS, not over HTTPS");
+    }
 }
 
 }  // namespace

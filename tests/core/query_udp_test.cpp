@@ -65,16 +65,17 @@ TEST(UdpTransport, ReplySizeLimit) {
         OutputLog log;
         EXPECT_EQ(RunWholeQuery(log, RequestTo({server.Address()})).answered, c.ok);
         const auto rows = log.Rows();
-        ASSERT_GE(rows.size(), 3u);
-        EXPECT_EQ(Utf16ToUtf8(rows[1].text), "Sending query to 127.0.0.1 (32 bytes)...");
-        EXPECT_EQ(rows[1].kind, LogProgress);
-        EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[2].text), c.row)) << Utf16ToUtf8(rows[2].text);
-        EXPECT_EQ(rows[2].kind, c.ok ? LogProgress : LogError);
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(Utf16ToUtf8(rows[1].text), "Question: www.vexor.test. IN A");
+        EXPECT_EQ(Utf16ToUtf8(rows[2].text), "Sending query to 127.0.0.1 (32 bytes)...");
+        EXPECT_EQ(rows[2].kind, LogProgress);
+        EXPECT_TRUE(StartsWith(Utf16ToUtf8(rows[3].text), c.row)) << Utf16ToUtf8(rows[3].text);
+        EXPECT_EQ(rows[3].kind, c.ok ? LogProgress : LogError);
         // A failure writes nothing more; a reply is followed by its report.
         if (c.ok) {
-            EXPECT_GT(rows.size(), 6u);
+            EXPECT_GT(rows.size(), 7u);
         } else {
-            EXPECT_EQ(rows.size(), 3u);
+            EXPECT_EQ(rows.size(), 4u);
         }
     }
 }
@@ -186,6 +187,7 @@ TEST(UdpTransport, RefusedPortEndsTheWait) {
     OutputLog log;
     EXPECT_FALSE(RunWholeQuery(log, RequestTo({closed}), 60).answered);
     EXPECT_EQ(RowTexts(log), (std::vector<std::string>{"Resolving www.vexor.test...",
+                                                       "Question: www.vexor.test. IN A",
                                                        "Sending query to 127.0.0.1 (32 bytes)...",
                                                        "Failed to receive the answer: Connection refused"}));
 }
@@ -202,9 +204,9 @@ TEST(UdpTransport, NoSocketIsOneRowBeforeAnything) {
     const QueryOutcome o = RunWholeQuery(log, RequestTo({nowhere, server.Address()}));
     EXPECT_TRUE(o.answered);
     const auto rows = RowTexts(log);
-    ASSERT_GE(rows.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
-              (std::vector<std::string>{"Resolving www.vexor.test...",
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
+              (std::vector<std::string>{"Resolving www.vexor.test...", "Question: www.vexor.test. IN A",
                                         "Failed to create the socket!: Address family not supported by protocol",
                                         "Sending query to 127.0.0.1 (32 bytes)..."}));
     ASSERT_EQ(o.exchanges.size(), 2u);
@@ -235,6 +237,7 @@ TEST(UdpTransport, StopEndsTheWaitSilently) {
     log.RemoveListener(&sending);
     EXPECT_TRUE(o.aborted);
     EXPECT_EQ(RowTexts(log), (std::vector<std::string>{"Resolving www.vexor.test...",
+                                                       "Question: www.vexor.test. IN A",
                                                        "Sending query to 127.0.0.1 (32 bytes)...",
                                                        "Operation aborted"}));
     ASSERT_EQ(o.exchanges.size(), 1u);

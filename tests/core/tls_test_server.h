@@ -130,6 +130,8 @@ enum class TlsBehaviour {
     CloseAfterFirstAnswer,  // answers one query, then ends the connection (as a server idle too long)
     CloseAtHandshake,       // accepts and closes at once
     SilentAtHandshake,      // accepts and never says a word
+    Transfer,               // answers with a zone transfer in two messages: SOA and A, then SOA
+    TransferCut,            // the first message of that transfer, then ends the connection
 };
 
 // Listens on 127.0.0.1 (a free port) and serves one connection after another on its own thread.
@@ -234,12 +236,20 @@ private:
                     std::lock_guard<std::mutex> lock(mutex_);
                     queries_.push_back(query.size());
                 }
-                const std::vector<uint8_t> reply = ReplyTo(query);
-                std::vector<uint8_t> framed = {static_cast<uint8_t>(reply.size() >> 8), static_cast<uint8_t>(reply.size())};
-                framed.insert(framed.end(), reply.begin(), reply.end());
+                std::vector<std::vector<uint8_t>> replies = {ReplyTo(query)};
+                if (behaviour_ == TlsBehaviour::Transfer || behaviour_ == TlsBehaviour::TransferCut) {
+                    replies = {TransferMessage(query, true)};
+                    if (behaviour_ == TlsBehaviour::Transfer) replies.push_back(TransferMessage(query, false));
+                }
+                std::vector<uint8_t> framed;
+                for (const std::vector<uint8_t>& reply : replies) {
+                    framed.push_back(static_cast<uint8_t>(reply.size() >> 8));
+                    framed.push_back(static_cast<uint8_t>(reply.size()));
+                    framed.insert(framed.end(), reply.begin(), reply.end());
+                }
                 if (!Drive(session, conn, [&] { return gnutls_record_send(session, framed.data(), framed.size()); }, rc))
                     break;
-                if (behaviour_ == TlsBehaviour::CloseAfterFirstAnswer) {
+                if (behaviour_ == TlsBehaviour::CloseAfterFirstAnswer || behaviour_ == TlsBehaviour::TransferCut) {
                     gnutls_bye(session, GNUTLS_SHUT_WR);
                     break;
                 }
@@ -258,6 +268,18 @@ private:
         reply[3] = 0x80;
         for (size_t i = 4; i < 12; ++i) reply[i] = 0;
         reply[5] = 1;
+        return reply;
+    }
+
+    // A message of a transfer of the question's zone: the first holds its SOA (serial 1) and an
+    // A record, the second the closing SOA.
+    static std::vector<uint8_t> TransferMessage(const std::vector<uint8_t>& query, bool first) {
+        std::vector<uint8_t> reply = ReplyTo(query);
+        reply[7] = first ? 2 : 1;  // ANCOUNT
+        const std::vector<uint8_t> soa = {0xC0, 12, 0, 6, 0, 1, 0, 0, 0x0E, 0x10, 0, 22, 0, 0, 0, 0, 0, 1,
+                                          0,    0,  0, 0, 0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0};
+        reply.insert(reply.end(), soa.begin(), soa.end());
+        if (first) reply.insert(reply.end(), {0xC0, 12, 0, 1, 0, 1, 0, 0, 0x0E, 0x10, 0, 4, 192, 0, 2, 1});
         return reply;
     }
 

@@ -66,5 +66,16 @@ TEST(CliCompletion, OffersTheTableTypes) {
     EXPECT_EQ(offers[2], std::vector<std::string>{"PTR"});
 }
 
+// The options, dig's + forms among them, are offered by their beginning.
+TEST(CliCompletion, OffersTheOptions) {
+    const auto offers = Offers({"--js", "--zo", "+no", "+sh", "-c"});
+    ASSERT_EQ(offers.size(), 5u);
+    EXPECT_EQ(offers[0], (std::vector<std::string>{"--json", "--jsonl"}));
+    EXPECT_EQ(offers[1], std::vector<std::string>{"--zone"});
+    EXPECT_EQ(offers[2], (std::vector<std::string>{"+notcp", "+norec", "+norecurse"}));
+    EXPECT_EQ(offers[3], std::vector<std::string>{"+short"});
+    EXPECT_EQ(offers[4], std::vector<std::string>{"-c"});
+}
+
 }  // namespace
 }  // namespace vexor

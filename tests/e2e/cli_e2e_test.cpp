@@ -24,7 +24,8 @@ namespace {
 TEST(CliE2E, AnswerAndColumns) {
     const CliRun r = RunCli({"-s", "127.0.0.77", "www.vexor.test"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("Resolving www.vexor.test...\nSending query to 127.0.0.77 (32 bytes)...\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Resolving www.vexor.test...\nQuestion: www.vexor.test. IN A\n"
+                          "Sending query to 127.0.0.77 (32 bytes)...\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nName                Class Type     TTL       Data\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A         3600      192.0.2.80\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n  1 Answers\n"), std::string::npos) << r.out;
@@ -36,7 +37,8 @@ TEST(CliE2E, RowsAreKindIndentText) {
     const CliRun r =
         RunCli({"--rows", "--single-message", "--server=127.0.0.77", "--timeout", "3", "vexor.test", "mx", "TXT"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("1\t0\tResolving vexor.test...\n2\t0\tSending query to 127.0.0.77 (34 bytes)...\n", 0), 0u)
+    EXPECT_EQ(r.out.rfind("1\t0\tResolving vexor.test...\n2\t0\tQuestion: vexor.test. IN MX\n"
+                          "2\t0\tQuestion: vexor.test. IN TXT\n2\t0\tSending query to 127.0.0.77 (34 bytes)...\n", 0), 0u)
         << r.out;
     // The two questions get a Format Error reply.
     EXPECT_NE(r.out.find("\n5\t1\t\t0 Questions\n"), std::string::npos) << r.out;
@@ -85,6 +87,7 @@ TEST(CliE2E, InternationalNames) {
     const CliRun r = RunCli({"--rows", "-s", "127.0.0.77", "B\xc3\x9c" "cher.vexor.test"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("1\t0\tResolving B\xc3\x9c" "cher.vexor.test...\n"
+                          "2\t0\tQuestion: xn--bcher-kva.vexor.test. (b\xc3\xbc" "cher.vexor.test) IN A\n"
                           "2\t0\tSending query to 127.0.0.77 (42 bytes)...\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\n5\t0\txn--bcher-kva.vexor.test (b\xc3\xbc" "cher.vexor.test)<20>IN<05>A<10>3600<10>"
                          "192.0.2.81\n"), std::string::npos) << r.out;
@@ -112,11 +115,12 @@ TEST(CliE2E, IPv6Server) {
         std::string flow;  // the rows before the report
     };
     const Case cases[] = {
-        {{"-s", "::1"}, "Resolving www.vexor.test...\nSending query to ::1 (32 bytes)...\n"},
-        {{"--tcp", "--server=0::1"}, "Resolving www.vexor.test...\nSending query to ::1 (32 bytes)...\n"},
+        {{"-s", "::1"}, "Resolving www.vexor.test...\nQuestion: www.vexor.test. IN A\nSending query to ::1 (32 bytes)...\n"},
+        {{"--tcp", "--server=0::1"},
+         "Resolving www.vexor.test...\nQuestion: www.vexor.test. IN A\nSending query to ::1 (32 bytes)...\n"},
         // Nothing answers on 127.0.0.79; the next server is ::1.
         {{"-t", "1", "-s", "127.0.0.79", "-s", "::1"},
-         "Resolving www.vexor.test...\nSending query to 127.0.0.79 (32 bytes)...\n"},
+         "Resolving www.vexor.test...\nQuestion: www.vexor.test. IN A\nSending query to 127.0.0.79 (32 bytes)...\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -127,7 +131,7 @@ TEST(CliE2E, IPv6Server) {
         EXPECT_NE(r.out.find("\nSending query to ::1 (32 bytes)...\n"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\nwww.vexor.test      IN   A         3600      192.0.2.80\n"), std::string::npos) << r.out;
     }
-    const CliRun json = RunCli({"--json", "-s", "::1", "www.vexor.test"});
+    const CliRun json = RunCli({"--jsonl", "-s", "::1", "www.vexor.test"});
     const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << json.out;
     EXPECT_EQ(doc["server"], "::1");
@@ -205,8 +209,9 @@ ColumnsReport ReadColumns(const std::string& out) {
     return report;
 }
 
-// --json gives one document per reply, parsed back here and compared with the columns report of
-// the same question, field by field; the progress rows went to standard error.
+// --json gives one document per run, an array of one object per reply, parsed back here and
+// compared with the columns report of the same question, field by field; the progress rows went
+// to standard error.
 TEST(CliE2E, JsonMatchesColumns) {
     const std::pair<const char*, const char*> questions[] = {
         {"www.vexor.test", "AAAA"}, {"vexor.test", "SOA"},      {"vexor.test", "MX"},
@@ -221,11 +226,16 @@ TEST(CliE2E, JsonMatchesColumns) {
         ASSERT_EQ(columns.status, 0);
         ASSERT_EQ(json.status, 0) << json.err;
         ASSERT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
-        const nlohmann::json doc = nlohmann::json::parse(json.out, nullptr, false);
-        ASSERT_FALSE(doc.is_discarded()) << json.out;
+        const nlohmann::json array = nlohmann::json::parse(json.out, nullptr, false);
+        ASSERT_TRUE(array.is_array()) << json.out;
+        ASSERT_EQ(array.size(), 1u) << json.out;
+        const nlohmann::json& doc = array[0];
         const ColumnsReport report = ReadColumns(columns.out);
 
-        EXPECT_EQ(json.err.rfind(std::string("Resolving ") + name + "...\nSending query to 127.0.0.77", 0), 0u)
+        EXPECT_EQ(json.err.rfind(std::string("Resolving ") + name + "...\nQuestion: " + name + ". IN " + type +
+                                     "\nSending query to 127.0.0.77",
+                                 0),
+                  0u)
             << json.err;
         EXPECT_NE(json.err.find("\n" + report.bytesReceived + " bytes received in "), std::string::npos) << json.err;
         EXPECT_EQ(std::to_string(doc["messageSize"].get<int>()), report.bytesReceived);
@@ -370,7 +380,10 @@ TEST(CliE2E, HelpAndVersion) {
     EXPECT_EQ(v.out, "vexor-query " VEXOR_VERSION "\n");
     const CliRun h = RunCli({"-h"});
     EXPECT_EQ(h.status, 0);
-    EXPECT_EQ(h.out.rfind("Usage: vexor-query [options] NAME [TYPE ...]\n", 0), 0u);
+    EXPECT_EQ(h.out.rfind("Usage: vexor-query [options] [@SERVER ...] NAME [CLASS] [TYPE ...]\n", 0), 0u);
+    for (const char* option : {"\n  -c, --class CLASS ", "\n  -4, -6 ", "\n      --jsonl ", "\n      --short ",
+                               "\n      --zone ", "\n  -y [ALG:]NAME:SECRET ", "\n  -k FILE ", "+norecurse", "IXFR=SERIAL"})
+        EXPECT_NE(h.out.find(option), std::string::npos) << option;
 }
 
 // Ctrl-C while waiting aborts like the Abort button.

@@ -20,10 +20,11 @@ TEST(QueryE2E, OneType) {
     EXPECT_TRUE(o.answered);
     EXPECT_EQ(o.firstLine, 0);
     const auto rows = Texts(log);
-    ASSERT_GE(rows.size(), 4u);
+    ASSERT_GE(rows.size(), 5u);
     EXPECT_EQ(rows[0], "Resolving www.vexor.test...");
-    EXPECT_EQ(rows[1], "Sending query to 127.0.0.77 (32 bytes)...");
-    EXPECT_EQ(rows[2].rfind(" bytes received in ") != std::string::npos, true);
+    EXPECT_EQ(rows[1], "Question: www.vexor.test. IN A");
+    EXPECT_EQ(rows[2], "Sending query to 127.0.0.77 (32 bytes)...");
+    EXPECT_EQ(rows[3].rfind(" bytes received in ") != std::string::npos, true);
     EXPECT_EQ(Count(rows, "Response Code [0]: No Error"), 1);
     EXPECT_EQ(Count(rows, "www.vexor.test<20>IN<05>A<10>3600<10>192.0.2.80"), 1);
 }
@@ -87,11 +88,12 @@ TEST(QueryE2E, SilentServerThenNsd) {
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(o.answered);
     const auto rows = Texts(log);
-    ASSERT_GE(rows.size(), 5u);
-    EXPECT_EQ(rows[1], "Sending query to 127.0.0.1 (32 bytes)...");
-    EXPECT_EQ(rows[2], "DNS request timed-out");
-    EXPECT_EQ(rows[3], "Sending query to 127.0.0.77 (32 bytes)...");
-    EXPECT_NE(rows[4].find(" bytes received in "), std::string::npos);
+    ASSERT_GE(rows.size(), 6u);
+    EXPECT_EQ(rows[1], "Question: www.vexor.test. IN A");
+    EXPECT_EQ(rows[2], "Sending query to 127.0.0.1 (32 bytes)...");
+    EXPECT_EQ(rows[3], "DNS request timed-out");
+    EXPECT_EQ(rows[4], "Sending query to 127.0.0.77 (32 bytes)...");
+    EXPECT_NE(rows[5].find(" bytes received in "), std::string::npos);
     EXPECT_EQ(silent.Queries(), 1);
     // The silent server was given its whole second.
     EXPECT_GE(elapsed, std::chrono::milliseconds(990));

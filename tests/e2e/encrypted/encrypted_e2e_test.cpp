@@ -71,8 +71,9 @@ TEST(EncryptedE2E, SameAnswerAsOverUdp) {
             const QueryOutcome o = RunToEnd(log, request, 5);
             EXPECT_TRUE(o.answered);
             const std::vector<std::string> rows = Texts(log);
-            ASSERT_GE(rows.size(), 2u);
-            EXPECT_EQ(rows[1], "Sending query to " + ServerFormUrl(*ParseServerForm(server).form) + " (128 bytes)...");
+            ASSERT_GE(rows.size(), 3u);
+            EXPECT_EQ(rows[1].rfind("Question: ", 0), 0u) << rows[1];
+            EXPECT_EQ(rows[2], "Sending query to " + ServerFormUrl(*ParseServerForm(server).form) + " (128 bytes)...");
             EXPECT_EQ(AnswerRows(rows), expected);
         }
     }
@@ -83,7 +84,8 @@ TEST(EncryptedE2E, SameAnswerAsOverUdp) {
 TEST(EncryptedE2E, CliRowsAndJson) {
     const CliRun tls = RunCli({"--rows", "-s", kTls, "--ca-file", kCa, "www.vexor.test"});
     EXPECT_EQ(tls.status, 0) << tls.err;
-    EXPECT_EQ(tls.out.rfind("1\t0\tResolving www.vexor.test...\n2\t0\tSending query to tls://127.0.0.17:853 (128 bytes)...\n", 0), 0u)
+    EXPECT_EQ(tls.out.rfind("1\t0\tResolving www.vexor.test...\n2\t0\tQuestion: www.vexor.test. IN A\n"
+                            "2\t0\tSending query to tls://127.0.0.17:853 (128 bytes)...\n", 0), 0u)
         << tls.out;
     EXPECT_NE(tls.out.find("\n5\t0\twww.vexor.test<20>IN<05>A<10>3600<10>192.0.2.80\n"), std::string::npos) << tls.out;
 
@@ -103,7 +105,7 @@ TEST(EncryptedE2E, CliRowsAndJson) {
     }
 
     for (const auto& [server, transport, port] : {std::tuple{kTls, "tls", 853}, std::tuple{kHttps, "https", 443}}) {
-        const CliRun j = RunCli({"--json", "-s", server, "--ca-file", kCa, "www.vexor.test", "A", "TXT"});
+        const CliRun j = RunCli({"--jsonl", "-s", server, "--ca-file", kCa, "www.vexor.test", "A", "TXT"});
         EXPECT_EQ(j.status, 0) << j.err;
         const std::vector<std::string> lines = Lines(j.out);
         ASSERT_EQ(lines.size(), 2u) << j.out;  // one document per message
@@ -182,9 +184,10 @@ TEST(EncryptedE2E, FailuresAreOneErrorRow) {
         const CliRun r = RunCli(args);
         EXPECT_EQ(r.status, 1);
         const std::vector<std::string> lines = Lines(r.out);
-        ASSERT_EQ(lines.size(), 3u) << r.out;
-        EXPECT_EQ(lines[1].rfind("2\t0\tSending query to ", 0), 0u) << lines[1];
-        EXPECT_EQ(lines[2], "3\t0\t" + c.row);
+        ASSERT_EQ(lines.size(), 4u) << r.out;
+        EXPECT_EQ(lines[1], "2\t0\tQuestion: www.vexor.test. IN A");
+        EXPECT_EQ(lines[2].rfind("2\t0\tSending query to ", 0), 0u) << lines[2];
+        EXPECT_EQ(lines[3], "3\t0\t" + c.row);
     }
     // With the right name given, the certificate carries it.
     const CliRun named = RunCli({"-s", kTls, "--ca-file", kCa, "--tls-name", "dns.vexor.test", "www.vexor.test"});
