@@ -236,6 +236,7 @@ int Run(int argc, char** argv) {
     request.klass = options.klass;
     request.ixfrSerial = options.ixfrSerial.value_or(0);
     request.tsig = options.tsigKey;
+    request.family = options.family;
     if (!options.tsigKeyFile.empty()) {
         std::string problem;
         request.tsig = ReadKeyFile(options.tsigKeyFile, problem);

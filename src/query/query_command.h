@@ -56,6 +56,8 @@ struct QueryRequest {
     uint32_t ixfrSerial = 0;
     // Signs every message with this key and checks the signatures of the replies (TSIG).
     std::optional<TsigKey> tsig;
+    // AF_INET or AF_INET6: a server named by its host is asked only at addresses of that family.
+    int family = 0;
 };
 
 // Why a query did not start; the caller shows the matching warning.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/socket.h>
+
 #include "net/host_lookup.h"
 #include "net/socket_address.h"
 #include "net/tls_trust.h"
@@ -220,6 +222,11 @@ bool LookedUp(Round& q, const QueryRequest& request, size_t index, TransportKind
             }
             e.addresses = std::move(waited.found.addresses);
             e.lookupProblem = std::move(waited.found.problem);
+            if (request.family != 0) {
+                std::erase_if(e.addresses, [&](const SocketAddress& a) { return a.Family() != request.family; });
+                if (e.addresses.empty() && e.lookupProblem.empty())
+                    e.lookupProblem = request.family == AF_INET ? "it has no IPv4 address" : "it has no IPv6 address";
+            }
         }
         e.lookedUp = true;
     }

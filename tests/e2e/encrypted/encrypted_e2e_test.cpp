@@ -189,6 +189,16 @@ TEST(EncryptedE2E, FailuresAreOneErrorRow) {
         EXPECT_EQ(lines[2].rfind("2\t0\tSending query to ", 0), 0u) << lines[2];
         EXPECT_EQ(lines[3], "3\t0\t" + c.row);
     }
+    // -4 and -6 also choose among a host name's addresses: localhost's IPv4 address reaches the
+    // listener, and with -6 it is never asked (there is no IPv6 address, or nothing listens there).
+    const std::string byName = "tls://localhost:" + std::to_string(closing.Port());
+    const CliRun four = RunCli({"--rows", "-4", "-s", byName, "--ca-file", kCa, "www.vexor.test"});
+    EXPECT_NE(four.out.find("The server closed the connection during the TLS handshake"), std::string::npos)
+        << four.out;
+    const CliRun six = RunCli({"--rows", "-6", "-t", "5", "-s", byName, "--ca-file", kCa, "www.vexor.test"});
+    EXPECT_EQ(six.status, 1);
+    EXPECT_EQ(six.out.find("during the TLS handshake"), std::string::npos) << six.out;
+    EXPECT_EQ(six.out.find("127.0.0.1"), std::string::npos) << six.out;
     // With the right name given, the certificate carries it.
     const CliRun named = RunCli({"-s", kTls, "--ca-file", kCa, "--tls-name", "dns.vexor.test", "www.vexor.test"});
     EXPECT_EQ(named.status, 0) << named.out;
