@@ -105,6 +105,17 @@ TEST(TraceE2e, AliasIntoAZoneWhoseServerCameWithoutGlue) {
     EXPECT_EQ(doc["notAnswering"].size(), 1u);
 }
 
+TEST(TraceE2e, TruncatedAnswerIsAskedAgainOverTcp) {
+    const nlohmann::json doc = TraceJson({"big.example.test", "TXT"});
+    ASSERT_TRUE(doc.is_object());
+    const auto& last = doc["steps"].back();
+    EXPECT_EQ(last["kind"], "answer");
+    EXPECT_EQ(last["transport"], "tcp");
+    EXPECT_EQ(last["message"]["TC"], false);
+    EXPECT_EQ(doc["answer"]["answerRRs"].size(), 30u);
+    EXPECT_EQ(doc["steps"][1]["transport"], "udp");
+}
+
 TEST(TraceE2e, NoSuchNameIsAnAnswer) {
     const nlohmann::json doc = TraceJson({"nothing.example.test", "AAAA"});
     ASSERT_TRUE(doc.is_object());
