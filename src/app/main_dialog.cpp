@@ -221,6 +221,12 @@ void CMainDialog::CreateControls() {
     ixfrSerial_ = std::make_unique<CIxfrSerialBox>(
         Place(new QLabel(QStringLiteral("I&XFR serial:"), page), u, "ixfrSerialLabel", 478, 350, 44, 8),
         Place(new QLineEdit(page), u, "ixfrSerialEdit", 522, 347, 56, 12));
+    // Trace from the root: on the row of the name's caption, above the name box it acts on.
+    traceCheck_ = Place(new QCheckBox(QStringLiteral("Trace &from the root"), page), u, "traceCheck", 262, 6, 84, 10);
+    rootHintsLabel_ = Place(new QLabel(QStringLiteral("Root &hints file:"), page), u, "rootHintsLabel", 350, 7, 54, 8);
+    rootHintsEdit_ = Place(new QLineEdit(page), u, "rootHintsEdit", 406, 5, 172, 12);
+    rootHintsEdit_->setPlaceholderText(QString::fromLatin1(kDefaultRootHintsPath));
+    rootHintsLabel_->setBuddy(rootHintsEdit_);
     aboutButton_ = Place(PushButton(page, QStringLiteral("&About...")), u, "aboutButton", 475, 330, 50, 14);
     closeButton_ = Place(PushButton(page, QStringLiteral("&Close")), u, "closeButton", 528, 330, 50, 14);
     auto* separator = Place(new QFrame(page), u, "separator", 155, 7, 1, 351);
@@ -230,6 +236,7 @@ void CMainDialog::CreateControls() {
 
     FitLabel(serversLabel_, addButton_->x());
     FitLabel(timeoutLabel_, timeoutEdit_->x() - 2);
+    FitLabel(rootHintsLabel_, rootHintsEdit_->x() - 2);
     FitLabel(reverseLabel_, reverseCombo_->x() - 2);
 
     // The closed combo box takes its natural height; the template's height is the dropped list's.
@@ -250,7 +257,7 @@ void CMainDialog::CreateControls() {
     // The tab order is the template order.
     QWidget* const order[] = {serverList_,   addButton_,      deleteButton_, upButton_,   downButton_,
                               refreshButton_, timeoutEdit_,   recursionCheck_, reverseCombo_, typeList_,
-                              uncheckAllButton_, nameCombo_,  queryButton_,  outputList_, clearOutputCheck_,
+                              uncheckAllButton_, traceCheck_, rootHintsEdit_, nameCombo_,  queryButton_,  outputList_, clearOutputCheck_,
                               onePerTypeCheck_, tcpRetryCheck_, ednsCheck_, ixfrSerial_->Edit(), aboutButton_,
                               closeButton_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
@@ -263,6 +270,7 @@ void CMainDialog::CreateControls() {
     anchors_->Add(separator, StretchHeight);
     anchors_->Add(uncheckAllButton_, FollowBottom);
     anchors_->Add(nameCombo_, StretchWidth);
+    anchors_->Add(rootHintsEdit_, StretchWidth);
     anchors_->Add(queryButton_, FollowRight);
     anchors_->Add(outputList_, StretchWidth | StretchHeight);
     for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck_), static_cast<QWidget*>(onePerTypeCheck_),
@@ -333,6 +341,8 @@ QueryRequest CMainDialog::BuildRequest() const {
     request.onePerType = onePerTypeCheck_->isChecked();
     request.tcpRetry = tcpRetryCheck_->isChecked();
     request.ixfrSerial = ixfrSerial_->Serial();
+    request.trace = traceCheck_->isChecked();
+    request.rootHintsPath = rootHintsEdit_->text().trimmed().toStdString();
     // EDNS from the window: the usual payload size, with DNSSEC records.
     if (ednsCheck_->isChecked()) {
         request.ednsPayload = kDefaultEdnsPayload;

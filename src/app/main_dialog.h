@@ -150,6 +150,11 @@ private:
     QCheckBox* tcpRetryCheck_ = nullptr;
     QCheckBox* ednsCheck_ = nullptr;
     std::unique_ptr<CIxfrSerialBox> ixfrSerial_;
+    // Trace from the root: the ticked servers are then not used; the root servers come from the
+    // hints file (empty: the system's).
+    QCheckBox* traceCheck_ = nullptr;
+    QLabel* rootHintsLabel_ = nullptr;
+    QLineEdit* rootHintsEdit_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     CQueryTypeModel* typeModel_ = nullptr;

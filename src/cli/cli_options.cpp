@@ -56,13 +56,19 @@ const char kUsage[] =
     "      --short             print only the data of the answer records, one per line\n"
     "      --zone              print the records as zone-file lines (with AXFR: a zone file);\n"
     "                          as with --short, only the error rows go to standard error\n"
+    "      --trace             follow NAME from the root servers down every delegation, asking\n"
+    "                          one server of each zone without recursion (with EDNS): a block\n"
+    "                          per step (zone, server, transport, time, what it gave) and its\n"
+    "                          report, then a summary; the servers given are not used\n"
+    "      --root-hints FILE   the root servers of --trace, in zone-file form (NS records of\n"
+    "                          \".\" and their A/AAAA records; default /usr/share/dns/root.hints)\n"
     "  -y [ALG:]NAME:SECRET    sign the queries with this TSIG key (hmac-sha256 by default;\n"
     "                          hmac-sha1, -sha224, -sha384, -sha512, hmac-md5) and check the\n"
     "                          signatures of the replies\n"
     "  -k FILE                 the same with the key of a key file (key \"NAME\" { ... };)\n"
-    "  +short +tcp +notcp +dnssec +norec +norecurse +json\n"
+    "  +short +tcp +notcp +dnssec +norec +norecurse +json +trace\n"
     "                          the same as --short, --tcp, (no --tcp), --dnssec,\n"
-    "                          --no-recursion, --json\n"
+    "                          --no-recursion, --json, --trace\n"
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
@@ -81,6 +87,11 @@ const char kUsage[] =
     "reported, then a row with the records, messages, bytes and time:\n"
     "  vexor-query @192.0.2.53 --zone example.org AXFR > example.org.zone\n"
     "  vexor-query @192.0.2.53 -k xfr.key example.org IXFR=2026121501\n"
+    "\n"
+    "A trace shows which delegation is broken, lame or slow; with --json it is one document\n"
+    "{\"question\", \"steps\", \"answer\", ...}:\n"
+    "  vexor-query --trace www.example.org\n"
+    "  vexor-query +trace --root-hints lab.hints --json www.example.test\n"
     "\n"
     "Exit status: 0 when a server answered (a transfer: when it is complete), 1 when none\n"
     "did, 2 for bad usage or a NAME that has no IDNA form.\n";
@@ -145,6 +156,8 @@ bool ApplyPlusOption(CliOptions& o, std::string_view arg, bool& edns) {
     else if (arg == "+norec" || arg == "+norecurse") o.recursion = false;
     else if (arg == "+rec" || arg == "+recurse") o.recursion = true;
     else if (arg == "+json") o.json = true;
+    else if (arg == "+trace") o.trace = true;
+    else if (arg == "+notrace") o.trace = false;
     else return false;
     return true;
 }
@@ -236,7 +249,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
                                 key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
                                 key == "-x" || key == "--tls-name" || key == "--ca-file" || key == "-c" ||
-                                key == "--class" || key == "-y" || key == "-k";
+                                key == "--class" || key == "-y" || key == "-k" || key == "--root-hints";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -272,6 +285,12 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                     break;
                 }
                 o.tsigKeyFile = std::string(*v);
+            } else if (key == "--root-hints") {
+                if (v->empty()) {
+                    result.error = "option '--root-hints' needs a file";
+                    break;
+                }
+                o.rootHints = std::string(*v);
             } else if (key == "--tls-name") {
                 std::string problem;
                 std::optional<std::string> name = ParseTlsName(*v, problem);
@@ -348,6 +367,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (key == "--edns") edns = true;
         else if (key == "--dnssec") edns = o.dnssecOk = true;
         else if (key == "--json") o.json = true;
+        else if (key == "--trace") o.trace = true;
         else if (key == "--jsonl") o.json = o.jsonLines = true;
         else if (key == "--short") o.shortForm = true;
         else if (key == "--zone") o.zoneForm = true;
@@ -409,6 +429,15 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         return result;
     }
     if (o.types.empty()) o.types.push_back(o.reverse == ReverseLookup::No && firstType == 1 ? 1 : 12);
+    if (o.trace) {
+        const bool transfer = std::any_of(o.types.begin(), o.types.end(), [](uint16_t t) { return t == 251 || t == 252; });
+        if (transfer) result.error = "--trace asks questions, not for zone transfers (AXFR, IXFR)";
+        else if (o.tsigKey || !o.tsigKeyFile.empty()) result.error = "--trace does not sign its questions (-y, -k)";
+        else if (o.jsonLines || o.shortForm || o.zoneForm) result.error = "--trace takes --json, not --jsonl, --short or --zone";
+        else if (o.json && o.types.size() > 1) result.error = "--trace --json follows one TYPE (one document)";
+    } else if (!o.rootHints.empty()) {
+        result.error = "--root-hints is for --trace";
+    }
     return result;
 }
 

@@ -44,6 +44,8 @@ struct CliOptions {
     std::optional<uint32_t> ixfrSerial;  // IXFR=SERIAL
     std::optional<TsigKey> tsigKey;   // -y
     std::string tsigKeyFile;          // -k: read by the program, not by the parse
+    bool trace = false;               // --trace/+trace: follow NAME from the root servers down
+    std::string rootHints;            // --root-hints: the root servers of a trace; empty: the system's
 };
 
 struct CliParse {

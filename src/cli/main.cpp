@@ -19,6 +19,7 @@
 #include "cli/cli_options.h"
 #include "net/host_lookup.h"
 #include "present/message_json.h"
+#include "query/trace_json.h"
 #include "present/zone_text.h"
 #include "cli/row_printer.h"
 #include "wire/idna_name.h"
@@ -242,6 +243,10 @@ int Run(int argc, char** argv) {
         request.tsig = ReadKeyFile(options.tsigKeyFile, problem);
         if (!request.tsig) return UsageError("cannot use the key file '" + options.tsigKeyFile + "': " + problem);
     }
+    request.trace = options.trace;
+    request.rootHintsPath = options.rootHints;
+    if (options.trace && !options.servers.empty())
+        std::fputs("vexor-query: --trace asks the root servers and those they lead to, not the servers given\n", stderr);
     // -4 and -6 keep the servers of their family; a name is looked up here, its addresses asked in order.
     auto wanted = [&](const SocketAddress& address) { return options.family == 0 || address.Family() == options.family; };
     auto addPlain = [&](const SocketAddress& address) {
@@ -251,7 +256,8 @@ int Run(int argc, char** argv) {
         row.address = address;
         request.servers.push_back(row);
     };
-    for (const ServerForm& form : options.servers) {
+    // A trace asks no server of the list: none is looked up.
+    for (const ServerForm& form : options.trace ? std::vector<ServerForm>() : options.servers) {
         if (form.Encrypted()) {
             if (form.address && !wanted(*form.address)) continue;
             QueryServerRow row;
@@ -267,13 +273,13 @@ int Run(int argc, char** argv) {
             for (const SocketAddress& address : found.addresses) addPlain(address);
         }
     }
-    if (options.servers.empty()) {
+    if (options.servers.empty() && !options.trace) {
         for (SocketAddress& address : ReadAdapterServerAddresses()) {
             SetSocketPort(address, options.port);
             addPlain(address);
         }
     }
-    if (!options.servers.empty() && request.servers.empty()) {
+    if (!options.trace && !options.servers.empty() && request.servers.empty()) {
         std::fputs("vexor-query: no server to ask\n", stderr);
         return 1;
     }
@@ -323,9 +329,15 @@ int Run(int argc, char** argv) {
     }
     command.Wait();
     log.RemoveListener(listener);
+    const QueryOutcome outcome = hooks.Outcome();
+    if (options.trace) {
+        // One document per trace; --json takes one type, so one document.
+        if (output == ReplyOutput::JsonArray)
+            for (const TraceResult& trace : outcome.traces) WriteAll(STDOUT_FILENO, TraceAsJson(trace, options.klass) + "\n");
+        return outcome.answered ? 0 : 1;
+    }
     hooks.WriteJsonArray();
 
-    const QueryOutcome outcome = hooks.Outcome();
     // Only possible without --server: the system names no server.
     if (outcome.noServerTicked) std::fputs("vexor-query: no DNS server in /etc/resolv.conf; give one with --server\n", stderr);
     return outcome.answered ? 0 : 1;

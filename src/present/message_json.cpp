@@ -153,6 +153,13 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
     return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string QuestionAsJson(std::string_view name, uint16_t type, uint16_t klass) {
+    Json q = Json::object();
+    q["NAME"] = std::string(name);
+    AddTypeAndClass(q, type, klass);
+    return q.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string ReplyAsJson(std::span<const uint8_t> bytes, const ReplySource& source) {
     Message message;
     ParseMessage(bytes.data(), bytes.size(), message);

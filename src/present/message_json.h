@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "wire/message.h"
 
@@ -24,5 +25,8 @@ struct ReplySource {
 std::string ReplyAsJson(const Message& message, const ReplySource& source);
 // The same for the received bytes, read into a message of its own.
 std::string ReplyAsJson(std::span<const uint8_t> message, const ReplySource& source);
+
+// A question as the documents above write one: {"NAME", "TYPE", "TYPEname", "CLASS", "CLASSname"}.
+std::string QuestionAsJson(std::string_view name, uint16_t type, uint16_t klass);
 
 }  // namespace vexor

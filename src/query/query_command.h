@@ -15,6 +15,7 @@
 #include "wire/message.h"
 #include "output/output_log.h"
 #include "query/exchange_result.h"
+#include "query/trace_walk.h"
 #include "servers/server_form.h"
 #include "wire/tsig.h"
 
@@ -58,6 +59,10 @@ struct QueryRequest {
     std::optional<TsigKey> tsig;
     // AF_INET or AF_INET6: a server named by its host is asked only at addresses of that family.
     int family = 0;
+    // Follows the name from the root servers down every delegation instead of asking the listed
+    // servers (which are then not used), one walk per type.
+    bool trace = false;
+    std::string rootHintsPath;            // the root servers of a trace; empty: kDefaultRootHintsPath
 };
 
 // Why a query did not start; the caller shows the matching warning.
@@ -78,6 +83,8 @@ struct QueryOutcome {
     // Every exchange's result in the order they ran: one per server asked until one answered
     // (per message), and a second one for a server asked again over TCP after a truncated reply.
     std::vector<ExchangeResult> exchanges;
+    // A trace's walks, one per type, in order.
+    std::vector<TraceResult> traces;
 };
 
 // A reply that was reported, for front ends that show it in another form too.

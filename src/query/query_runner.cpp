@@ -14,6 +14,7 @@
 #include "query/exchange_rows.h"
 #include "query/https_transport.h"
 #include "query/query_name.h"
+#include "query/query_trace.h"
 #include "query/stoppable_exchange.h"
 #include "query/stoppable_lookup.h"
 #include "query/tcp_transport.h"
@@ -368,6 +369,17 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
 
     hooks.ResetOutput(request.clearOutput);
     outcome.firstLine = log.AddOutput(LogTitle, u"Resolving %s...", name);
+
+    if (request.trace) {
+        if (!ascii.ok) {
+            log.AddOutput(LogError, u"Failed to create the query packet: %s", ascii.problem);
+            outcome.packetFailed = true;
+        } else {
+            RunTrace(log, hooks, request, control, startThread, sent, outcome);
+        }
+        outcome.aborted = control.AbortRequested();
+        return outcome;
+    }
 
     // An encrypted server's messages always carry an OPT record with the Padding option.
     const bool anyEncrypted = std::any_of(request.servers.begin(), request.servers.end(), [](const QueryServerRow& row) {

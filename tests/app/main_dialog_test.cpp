@@ -126,6 +126,8 @@ private slots:
         QTest::newRow("clearOutputCheck") << QString("clearOutputCheck") << "C&lear the output for new query" << QRect(160, 334, 141, 10);
         QTest::newRow("tcpRetryCheck") << QString("tcpRetryCheck") << "Retry over TCP &when truncated" << QRect(160, 349, 141, 10);
         QTest::newRow("ednsCheck") << QString("ednsCheck") << "&EDNS (1232-byte replies, DNSSEC records)" << QRect(305, 349, 170, 10);
+        QTest::newRow("traceCheck") << QString("traceCheck") << "Trace &from the root" << QRect(262, 6, 84, 10);
+        QTest::newRow("rootHintsEdit") << QString("rootHintsEdit") << "" << QRect(406, 5, 172, 12);
         QTest::newRow("nameCombo") << QString("nameCombo") << "" << QRect(160, 18, 364, 14);
         QTest::newRow("outputList") << QString("outputList") << "" << QRect(160, 36, 418, 290);
         QTest::newRow("serverList") << QString("serverList") << "" << QRect(7, 19, 143, 75);
@@ -182,7 +184,9 @@ private slots:
         const QList<QWidget*> expected = {c_.serverList,  c_.addButton,      c_.deleteButton,
                                           c_.upButton,    c_.downButton,     c_.refreshButton,
                                           c_.timeoutEdit, c_.recursionCheck, c_.reverseCombo,
-                                          c_.typeList,    c_.uncheckAllButton, c_.nameCombo,
+                                          c_.typeList,    c_.uncheckAllButton,
+                                          Control<QWidget>(QStringLiteral("traceCheck")),
+                                          Control<QWidget>(QStringLiteral("rootHintsEdit")), c_.nameCombo,
                                           c_.queryButton, reinterpret_cast<QWidget*>(c_.outputList),
                                           c_.clearOutputCheck, c_.onePerTypeCheck,
                                           c_.tcpRetryCheck, c_.ednsCheck,
@@ -544,6 +548,8 @@ private slots:
         QTest::newRow("type list") << QString("typeList") << QRect(0, 0, 0, 150);
         QTest::newRow("Uncheck All") << QString("uncheckAllButton") << QRect(0, 150, 0, 0);
         QTest::newRow("name box") << QString("nameCombo") << QRect(0, 0, 200, 0);
+        QTest::newRow("root hints field") << QString("rootHintsEdit") << QRect(0, 0, 200, 0);
+        QTest::newRow("trace check box") << QString("traceCheck") << QRect(0, 0, 0, 0);
         QTest::newRow("Query") << QString("queryButton") << QRect(200, 0, 0, 0);
         QTest::newRow("output list") << QString("outputList") << QRect(0, 0, 200, 150);
         QTest::newRow("clear check box") << QString("clearOutputCheck") << QRect(0, 150, 0, 0);

@@ -72,7 +72,7 @@ TEST(CliCompletion, OffersTheOptions) {
     ASSERT_EQ(offers.size(), 5u);
     EXPECT_EQ(offers[0], (std::vector<std::string>{"--json", "--jsonl"}));
     EXPECT_EQ(offers[1], std::vector<std::string>{"--zone"});
-    EXPECT_EQ(offers[2], (std::vector<std::string>{"+notcp", "+norec", "+norecurse"}));
+    EXPECT_EQ(offers[2], (std::vector<std::string>{"+notcp", "+norec", "+norecurse", "+notrace"}));
     EXPECT_EQ(offers[3], std::vector<std::string>{"+short"});
     EXPECT_EQ(offers[4], std::vector<std::string>{"-c"});
 }
