@@ -109,6 +109,12 @@ void InstallScreenshotHook(CMainDialog& dialog) {
         // Servers commonly refuse a message with several questions: ask one type at a time. With
         // one type the option stays as the profile has it.
         if (types.count(u',') > 0) Control<QCheckBox>(dialog, "onePerTypeCheck")->setChecked(true);
+        // A picture of a trace: from the root servers of this hints file (the test hierarchy's).
+        const QString hints = Env("VEXOR_SCREENSHOT_TRACE_HINTS");
+        if (!hints.isEmpty()) {
+            Control<QCheckBox>(dialog, "traceCheck")->setChecked(true);
+            Control<QLineEdit>(dialog, "rootHintsEdit")->setText(hints);
+        }
         Control<QPushButton>(dialog, "queryButton")->click();
     });
 }
