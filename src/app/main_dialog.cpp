@@ -560,6 +560,8 @@ void CMainDialog::RestoreSettings() {
     ednsCheck_->setChecked(kept->edns);
     clearOutputCheck_->setChecked(kept->clearOutput);
     timeoutEdit_->setText(QString::number(kept->timeoutSeconds));
+    traceCheck_->setChecked(kept->trace);
+    rootHintsEdit_->setText(QString::fromStdU16String(kept->rootHints));
     QAbstractItemModel* servers = serverList_->model();
     const ServerList& list = impl_->Servers();
     for (int i = 0; i < list.Count(); ++i) {
@@ -583,6 +585,8 @@ void CMainDialog::SaveSettings() {
     s.edns = ednsCheck_->isChecked();
     s.clearOutput = clearOutputCheck_->isChecked();
     s.timeoutSeconds = std::clamp(timeoutEdit_->text().toInt(), 0, 99);
+    s.trace = traceCheck_->isChecked();
+    s.rootHints = rootHintsEdit_->text().trimmed().toStdU16String();
     const ServerList& list = impl_->Servers();
     for (int i = 0; i < list.Count(); ++i)
         if (!list.Row(i).checked) s.untickedServers.push_back(FormatServerForm(list.Row(i).entry->form));

@@ -73,6 +73,8 @@ std::optional<WindowSettings> ReadWindowSettings(const IniProfile& profile) {
     ReadFlag(keys, u"TcpRetry", s.tcpRetry);
     ReadFlag(keys, u"Edns", s.edns);
     ReadFlag(keys, u"ClearOutput", s.clearOutput);
+    ReadFlag(keys, u"Trace", s.trace);
+    if (const std::u16string* hints = Find(keys, u"RootHints")) s.rootHints = *hints;
     if (const std::u16string* timeout = Find(keys, u"Timeout"))
         s.timeoutSeconds = std::clamp(ParseProfileInt(*timeout), 0, 99);
     // A server's text holds no space (a URL's path has none), though it may hold a comma.
@@ -109,6 +111,8 @@ bool WriteWindowSettings(IniProfile& profile, const WindowSettings& s) {
         {u"ClearOutput", Flag(s.clearOutput)},
         {u"Timeout", Number(s.timeoutSeconds)},
         {u"UntickedServers", Joined(unticked, u' ')},
+        {u"Trace", Flag(s.trace)},
+        {u"RootHints", s.rootHints},
     };
     // NameCount says how many of the Name keys count: a shorter list leaves no older name behind.
     const size_t names = std::min(s.names.size(), kRememberedNames);

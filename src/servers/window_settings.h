@@ -22,6 +22,8 @@ struct WindowSettings {
     // server that comes later (a new system server) starts ticked, as every server does.
     std::vector<std::string> untickedServers;
     std::vector<std::u16string> names;  // the names asked, the most recent first
+    bool trace = false;                 // "Trace from the root"
+    std::u16string rootHints;           // the root hints file typed for a trace; empty: the default
 };
 
 // The program's own section of the profile; the others keep every byte.

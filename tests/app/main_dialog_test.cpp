@@ -730,6 +730,8 @@ private slots:
             QTRY_COMPARE(c.queryButton->text(), QStringLiteral("&Query"));
         }
         QCOMPARE(c.nameCombo->count(), 2);
+        first->findChild<QCheckBox*>(QStringLiteral("traceCheck"))->setChecked(true);
+        first->findChild<QLineEdit*>(QStringLiteral("rootHintsEdit"))->setText(QStringLiteral("/tmp/lab.hints"));
         first.reset();
 
         CMainDialog second(options);
@@ -745,6 +747,8 @@ private slots:
         QVERIFY(d.ednsCheck->isChecked());
         QVERIFY(d.clearOutputCheck->isChecked());
         QCOMPARE(d.timeoutEdit->text(), QStringLiteral("7"));
+        QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("traceCheck"))->isChecked());
+        QCOMPARE(second.findChild<QLineEdit*>(QStringLiteral("rootHintsEdit"))->text(), QStringLiteral("/tmp/lab.hints"));
         QAbstractItemModel* kept = d.serverList->model();
         QCOMPARE(kept->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(kept->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));

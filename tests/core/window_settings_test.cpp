@@ -44,6 +44,8 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
     s.timeoutSeconds = 7;
     s.untickedServers = {"192.0.2.1", "https://dns.example:8443/q?x=1,2"};
     s.names = {u"b\u00fccher.example", u"www.vexor.test"};
+    s.trace = true;
+    s.rootHints = u"/tmp/lab hints/root.hints";
     ASSERT_TRUE(WriteWindowSettings(profile, s));
     EXPECT_EQ(Read().rfind("; mine\r\n[CUSTOM SERVERS]\r\nCount=0\r\n[SETTINGS]\r\nTypes=15,44\r\n", 0), 0u);
 
@@ -58,6 +60,8 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
     EXPECT_EQ(back->timeoutSeconds, 7);
     EXPECT_EQ(back->untickedServers, s.untickedServers);
     EXPECT_EQ(back->names, s.names);
+    EXPECT_TRUE(back->trace);
+    EXPECT_EQ(back->rootHints, s.rootHints);
 
     // Fewer names later: no older name comes back.
     s.names = {u"only.vexor.test"};
