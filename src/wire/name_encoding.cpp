@@ -34,7 +34,7 @@ const char* NameProblemText(NameProblem problem) {
     return "";
 }
 
-NameProblem LabelsProblem(const NameText& name) {
+NameProblem LabelsProblem(const NameLabels& name) {
     if (name.badEscape) return NameProblem::BadEscape;
     size_t wire = 1;  // the root's zero byte
     for (const std::string& label : name.labels) {
@@ -69,7 +69,7 @@ NameProblem NameEncodingProblem(std::string_view name) {
 bool EncodeName(std::string_view name, uint8_t* dest) {
     name = UpToZero(name);
     if (HasNameEscape(name)) {
-        const NameText text = ReadNameText(name);
+        const NameLabels text = ReadNameText(name);
         size_t out = 0;
         for (const std::string& label : text.labels) {
             if (label.size() > kMaxLabelBytes || out + 1 + label.size() >= kNameBuffer) return false;

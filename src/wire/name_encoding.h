@@ -28,8 +28,8 @@ inline bool NameEncodable(std::string_view name) { return NameEncodingProblem(na
 // name does not fit.
 bool EncodeName(std::string_view name, uint8_t* dest);
 
-struct NameText;
+struct NameLabels;
 // The problem of labels read from presentation form (NameEncodingProblem's checks).
-NameProblem LabelsProblem(const NameText& name);
+NameProblem LabelsProblem(const NameLabels& name);
 
 }  // namespace vexor

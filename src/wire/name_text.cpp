@@ -9,8 +9,8 @@ namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
-NameText ReadNameText(std::string_view text) {
-    NameText name;
+NameLabels ReadNameText(std::string_view text) {
+    NameLabels name;
     if (text == ".") {
         name.absolute = true;
         return name;
@@ -67,7 +67,7 @@ NameText ReadNameText(std::string_view text) {
     return name;
 }
 
-void AppendNameText(std::u16string& out, const NameText& name, bool finalDot) {
+void AppendNameText(std::u16string& out, const NameLabels& name, bool finalDot) {
     if (name.labels.empty()) {
         if (name.absolute || finalDot) out.push_back(u'.');
         return;

@@ -9,7 +9,7 @@ void WireWriter::Name(std::string_view name) {
     if (const size_t zero = name.find('\0'); zero != std::string_view::npos) name = name.substr(0, zero);
     if (HasNameEscape(name)) {
         // Presentation form: "\." is a dot inside a label, "\DDD" a byte.
-        const NameText text = ReadNameText(name);
+        const NameLabels text = ReadNameText(name);
         if (LabelsProblem(text) != NameProblem::None) {
             failed_ = true;
             return;

@@ -44,7 +44,7 @@ TEST(ReadNameText, EscapesAndDots) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const NameText name = ReadNameText(c.text);
+        const NameLabels name = ReadNameText(c.text);
         EXPECT_EQ(name.labels, c.labels);
         EXPECT_EQ(name.absolute, c.absolute);
         EXPECT_EQ(name.badEscape, c.badEscape);
