@@ -37,6 +37,7 @@
 #include "app/window_placement.h"
 #include "text/text_encoding.h"
 #include "wire/idna_name.h"
+#include "wire/name_text.h"
 #include "wire/opt_record_writer.h"
 #include "wire/reverse_name.h"
 #include "servers/ini_profile.h"
@@ -375,9 +376,12 @@ void CMainDialog::OnQuery() {
         case QueryStartResult::BadName: {
             const QString typed = nameEdit_->text();
             const AsciiName ascii = ToAsciiName(typed.toStdU16String());
-            // Plain text: the typed name is shown as it is, never as mark-up.
+            // Plain text, and the name in the form the rows show it: its control characters
+            // cannot break the message's lines.
             QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                            MessageBadName(typed, QString::fromStdU16String(ascii.problem)), QMessageBox::Ok, this);
+                            MessageBadName(QString::fromStdU16String(TypedNameText(typed.toStdU16String())),
+                                           QString::fromStdU16String(ascii.problem)),
+                            QMessageBox::Ok, this);
             box.setTextFormat(Qt::PlainText);
             box.exec();
             nameEdit_->setFocus();

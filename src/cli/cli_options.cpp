@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "wire/opt_record_writer.h"
+#include "wire/presentation_text.h"
 #include "wire/type_names.h"
 #include "wire/reverse_name.h"
 #include "wire/record_types.h"
@@ -121,9 +122,11 @@ std::optional<unsigned> ParseNumber(std::string_view text, unsigned max) {
     return value;
 }
 
+// An argument in an error message: in presentation form, so that it cannot break the line or
+// drive the terminal, and bytes that are not UTF-8 show as \DDD.
 std::string Quoted(std::string_view s) {
     std::string out(1, '\'');
-    out += s;
+    out += ShownText(s);
     out += '\'';
     return out;
 }

@@ -23,6 +23,8 @@
 #include "present/zone_text.h"
 #include "cli/row_printer.h"
 #include "wire/idna_name.h"
+#include "wire/name_text.h"
+#include "wire/presentation_text.h"
 #include "output/output_log.h"
 #include "text/text_encoding.h"
 #include "query/query_command.h"
@@ -219,9 +221,11 @@ int Run(int argc, char** argv) {
     }
 
     QueryRequest request;
-    request.name = Utf8ToUtf16(options.name);
+    // Bytes that are not UTF-8 are asked for as they are: they become "\DDD" in the name text.
+    request.name = NameTextFromBytes(options.name);
     if (const AsciiName ascii = ToAsciiName(request.name); !ascii.ok)
-        return UsageError("cannot convert '" + options.name + "' to an international domain name: " +
+        return UsageError("cannot convert '" + Utf16ToUtf8(TypedNameText(request.name)) +
+                          "' to an international domain name: " +
                           Utf16ToUtf8(ascii.problem));
     request.reverse = options.reverse;
     request.typeRowCount = static_cast<int>(options.types.size());
@@ -241,7 +245,8 @@ int Run(int argc, char** argv) {
     if (!options.tsigKeyFile.empty()) {
         std::string problem;
         request.tsig = ReadKeyFile(options.tsigKeyFile, problem);
-        if (!request.tsig) return UsageError("cannot use the key file '" + options.tsigKeyFile + "': " + problem);
+        if (!request.tsig)
+            return UsageError("cannot use the key file '" + ShownText(options.tsigKeyFile) + "': " + ShownText(problem));
     }
     request.trace = options.trace;
     request.rootHintsPath = options.rootHints;
@@ -269,7 +274,8 @@ int Run(int argc, char** argv) {
         } else {
             const HostLookup found = LookUpHost(form.host, options.port);
             if (found.addresses.empty())
-                std::fprintf(stderr, "vexor-query: cannot look up the server %s: %s\n", form.host.c_str(), found.problem.c_str());
+                std::fprintf(stderr, "vexor-query: cannot look up the server %s: %s\n", ShownText(form.host).c_str(),
+                             found.problem.c_str());
             for (const SocketAddress& address : found.addresses) addPlain(address);
         }
     }

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "output/markup_layout.h"
+#include "present/opt_record_report.h"
 #include "present/record_data.h"
+#include "wire/presentation_text.h"
 #include "text/text_encoding.h"
 #include "wire/name_decoding.h"
 #include "wire/record_types.h"
@@ -87,6 +89,85 @@ bool RecordJson(const Message& message, const ResourceRecord& record, Json& out)
     return !reply.Failed();
 }
 
+// The response code's name with the OPT record's upper bits (RFC 6891, 8945, 7873), or nullptr.
+const char* ExtendedResponseCodeName(unsigned rcode) {
+    if (const char* name = ResponseCodeName(rcode)) return name;
+    static constexpr const char* kNames[] = {"BADVERS", "BADKEY", "BADTIME", "BADMODE",
+                                             "BADNAME", "BADALG", "BADTRUNC", "BADCOOKIE"};
+    return rcode >= 16 && rcode - 16 < std::size(kNames) ? kNames[rcode - 16] : nullptr;
+}
+
+std::string Shown(const uint8_t* bytes, size_t n) {
+    std::u16string text;
+    AppendPresentationText(text, bytes, n, PresentationKind::CharString);
+    return Utf16ToUtf8(text);
+}
+
+// The EDNS(0) fields of an OPT record as one object: the flags, the whole response code, the
+// payload size, then each option as the report decodes it (NSID as hex and text, an Extended
+// DNS Error as code, purpose and text, any other as "OPT" + code in hex). False when the record
+// is not one such an object can stand for (another version, an owner other than the root,
+// options that do not fill the data exactly, an option given twice): the caller then shows
+// its fields as they are.
+bool EdnsZeroJson(const Message& message, const ResourceRecord& record, unsigned headerRcode, Json& out) {
+    const uint8_t* const data = message.Data();
+    const uint8_t version = static_cast<uint8_t>(record.ttl >> 16);
+    if (version != 0 || data[record.owner] != 0) return false;
+    Json flags = Json::array();
+    const uint16_t bits = static_cast<uint16_t>(record.ttl);
+    for (int n = 0; n < 16; ++n) {
+        if ((bits >> (15 - n) & 1) == 0) continue;
+        flags.push_back(n == 0 ? std::string("DO") : "BIT" + std::to_string(n));
+    }
+    out["FLAGS"] = std::move(flags);
+    const unsigned rcode = (record.ttl >> 24) << 4 | (headerRcode & 0x0F);
+    const char* rcodeName = ExtendedResponseCodeName(rcode);
+    out["RCODE"] = rcodeName != nullptr ? std::string(rcodeName) : "RCODE" + std::to_string(rcode);
+    out["UDPSIZE"] = record.klass;
+    size_t pos = record.rdata;
+    const size_t end = record.End();
+    while (pos < end) {
+        if (end - pos < 4) return false;
+        const uint16_t code = static_cast<uint16_t>(data[pos] << 8 | data[pos + 1]);
+        const uint16_t length = static_cast<uint16_t>(data[pos + 2] << 8 | data[pos + 3]);
+        if (length > end - pos - 4) return false;
+        const uint8_t* const value = data + pos + 4;
+        pos += 4 + size_t{length};
+        std::string member = code == kOptionNsid ? "NSIDHEX"
+                             : code == kOptionExtendedError && length >= 2 ? "EDE"
+                                                                           : "OPT" + std::to_string(code);
+        if (out.contains(member)) return false;
+        if (code == kOptionNsid) {
+            out[member] = Hex(value, length);
+            out["NSID"] = Shown(value, length);
+        } else if (member == "EDE") {
+            const uint16_t info = static_cast<uint16_t>(value[0] << 8 | value[1]);
+            Json ede = Json::object();
+            ede["INFO-CODE"] = info;
+            ede["Purpose"] = Utf16ToUtf8(ExtendedErrorName(info));
+            if (length > 2) ede["EXTRA-TEXT"] = Shown(value + 2, length - 2u);
+            out[member] = std::move(ede);
+        } else {
+            out[member] = Hex(value, length);
+        }
+    }
+    return true;
+}
+
+// An OPT record that EdnsZeroJson cannot stand for: its fields as the wire holds them, and the
+// EDNS version they say.
+Json EdnsFieldsJson(const Message& message, const ResourceRecord& record) {
+    WireReader reply = message.Reader();
+    Json out = Json::object();
+    out["NAME"] = NameText(reply, record.owner);
+    out["TTL"] = record.ttl;
+    out["CLASS"] = record.klass;
+    out["TYPE"] = record.type;
+    out["RDATAHEX"] = Hex(message.Data() + record.rdata, record.rdLength);
+    out["VERSION"] = static_cast<uint8_t>(record.ttl >> 16);
+    return out;
+}
+
 }  // namespace
 
 std::string ReplyAsJson(const Message& message, const ReplySource& source) {
@@ -123,11 +204,25 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
         doc["questionRRs"] = std::move(questions);
 
         static constexpr const char* kSections[3] = {"answerRRs", "authorityRRs", "additionalRRs"};
+        // The OPT pseudo-record (the additional section's first) stands for the message's EDNS
+        // fields, not for data: it is shown as those, after the sections.
+        Json edns;
+        const char* ednsMember = nullptr;
         for (int section = 0; section < 3; ++section) {
             Json records = Json::array();
             if (!malformedAt) {
                 const std::span<const ResourceRecord> read = message.Records(static_cast<MessageSection>(section));
                 for (const ResourceRecord& record : read) {
+                    if (section == 2 && record.type == kTypeOpt && ednsMember == nullptr) {
+                        edns = Json::object();
+                        if (EdnsZeroJson(message, record, header.Rcode(), edns)) {
+                            ednsMember = "EDNS0";
+                        } else {
+                            edns = EdnsFieldsJson(message, record);
+                            ednsMember = "EDNS";
+                        }
+                        continue;
+                    }
                     Json r = Json::object();
                     if (!RecordJson(message, record, r)) {
                         malformedAt = record.owner;
@@ -139,6 +234,7 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
             }
             doc[kSections[section]] = std::move(records);
         }
+        if (ednsMember != nullptr) doc[ednsMember] = std::move(edns);
     } else {
         malformedAt = 0;
     }

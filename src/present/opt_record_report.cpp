@@ -12,9 +12,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-constexpr uint16_t kOptionNsid = 3;
-constexpr uint16_t kOptionExtendedError = 15;
-
 // Continuation lines line up under the Data column (450 pixels in), as other records' do.
 constexpr std::u16string_view kNextLine = u"\n<45>";
 
@@ -60,7 +57,7 @@ void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint1
         out.append(u"Extended DNS Error: "sv);
         AppendDecimal(out, info);
         out.append(u" ("sv);
-        out.append(info < std::size(kExtendedErrors) ? kExtendedErrors[info] : u"Unknown"sv);
+        out.append(ExtendedErrorName(info));
         out.push_back(u')');
         if (length > 2) {
             out.append(u": "sv);
@@ -76,6 +73,10 @@ void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint1
 }
 
 }  // namespace
+
+std::u16string_view ExtendedErrorName(uint16_t infoCode) {
+    return infoCode < std::size(kExtendedErrors) ? kExtendedErrors[infoCode] : u"Unknown"sv;
+}
 
 OptRecordFields FindOptRecord(const Message& message) {
     OptRecordFields fields;

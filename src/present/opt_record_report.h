@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "wire/message.h"
 #include "wire/wire_reader.h"
@@ -29,6 +30,12 @@ OptRecordFields FindOptRecord(const uint8_t* reply, size_t length);
 // The response code of a reply: the header's 4 bits, with the OPT record's upper 8 bits when
 // they are not zero.
 unsigned FullResponseCode(unsigned headerRcode, const OptRecordFields& opt);
+
+// The name of an Extended DNS Error information code ("Stale Answer"), "Unknown" beyond the list.
+std::u16string_view ExtendedErrorName(uint16_t infoCode);
+
+inline constexpr uint16_t kOptionNsid = 3;
+inline constexpr uint16_t kOptionExtendedError = 15;
 
 // The data column of an OPT pseudo-record: its EDNS fields on one line, then one continuation
 // line per option (NSID as text and hex, Extended DNS Error as code, name and text, any other

@@ -5,6 +5,7 @@
 #include "output/row_columns.h"
 #include "text/text_encoding.h"
 #include "wire/idna_name.h"
+#include "wire/name_text.h"
 #include "wire/presentation_text.h"
 #include "wire/type_names.h"
 
@@ -16,18 +17,8 @@ std::u16string FormatElapsed(uint32_t milliseconds) {
 
 void WriteQuestionRow(OutputLog& log, std::u16string_view sentName, uint16_t klass, uint16_t type) {
     // The labels as the wire carries them, each in its presentation form.
-    const std::string narrow = Utf16ToUtf8(sentName);
-    std::string_view rest = narrow;
-    if (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
     std::u16string name;
-    while (!rest.empty()) {
-        const size_t dot = rest.find('.');
-        const std::string_view label = rest.substr(0, dot);
-        AppendPresentationText(name, reinterpret_cast<const uint8_t*>(label.data()), label.size(), PresentationKind::Label);
-        name.push_back(u'.');
-        rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
-    }
-    if (name.empty()) name.push_back(u'.');  // the root
+    AppendNameText(name, ReadNameText(Utf16ToUtf8(sentName)), true);
     AppendUnicodeForm(name, sentName);
     std::u16string typeName;
     AppendZoneTypeName(typeName, type);
@@ -92,7 +83,9 @@ std::u16string Shown(const std::string& text) {
 void WriteErrorRow(OutputLog& log, std::u16string row, const std::string& reason) {
     if (!reason.empty()) {
         row += u": ";
-        AppendUtf8AsUtf16(row, reason);
+        // The libraries' reasons are plain text; shown as any outside text is, all the same.
+        AppendPresentationText(row, reinterpret_cast<const uint8_t*>(reason.data()), reason.size(),
+                               PresentationKind::CharString);
     }
     std::lock_guard<std::mutex> lock(OutputLock());
     const int index = log.AddText(LogError, row, 0);

@@ -25,6 +25,7 @@
 #include "wire/idna_name.h"
 #include "wire/opt_record_writer.h"
 #include "wire/message.h"
+#include "wire/name_text.h"
 #include "wire/query_builder.h"
 #include "text/text_encoding.h"
 #include "wire/transfer_progress.h"
@@ -368,7 +369,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     const std::span<const uint16_t> types(request.tickedTypes.data(), typeCount);
 
     hooks.ResetOutput(request.clearOutput);
-    outcome.firstLine = log.AddOutput(LogTitle, u"Resolving %s...", name);
+    // The typed name in the form received names are shown in: it is text, never cells or rows.
+    outcome.firstLine = log.AddOutput(LogTitle, u"Resolving %s...", TypedNameText(name));
 
     if (request.trace) {
         if (!ascii.ok) {

@@ -39,14 +39,9 @@ bool HasALabel(std::u16string_view name) {
     return false;
 }
 
-}  // namespace
-
-AsciiName ToAsciiName(std::u16string_view typed) {
+// The A-label form of a whole name (or of one label) through the library.
+AsciiName ConvertWhole(std::u16string_view typed) {
     AsciiName result;
-    if (IsAscii(typed)) {
-        result.name.assign(typed);
-        return result;
-    }
     const std::string utf8 = Utf16ToUtf8(typed);
     char* out = nullptr;
     const int rc = idn2_to_ascii_8z(utf8.c_str(), &out, kLookupFlags);
@@ -57,6 +52,43 @@ AsciiName ToAsciiName(std::u16string_view typed) {
         return result;
     }
     result.name = Utf8ToUtf16(converted.get());
+    return result;
+}
+
+}  // namespace
+
+AsciiName ToAsciiName(std::u16string_view typed) {
+    AsciiName result;
+    if (IsAscii(typed)) {
+        result.name.assign(typed);
+        return result;
+    }
+    if (typed.find(u'\\') == std::u16string_view::npos) return ConvertWhole(typed);
+    // Escapes say which bytes a label holds: such a label goes as written, the others are
+    // converted one by one. (A dot the mapping makes, as from U+3002, still parts labels.)
+    size_t start = 0;
+    while (start <= typed.size()) {
+        size_t end = start;
+        bool escaped = false;
+        while (end < typed.size() && typed[end] != u'.') {
+            if (typed[end] == u'\\') {
+                escaped = true;
+                if (end + 1 < typed.size()) ++end;
+            }
+            ++end;
+        }
+        const std::u16string_view label = typed.substr(start, end - start);
+        if (escaped || label.empty() || IsAscii(label)) {
+            result.name.append(label);
+        } else {
+            AsciiName converted = ConvertWhole(label);
+            if (!converted.ok) return converted;
+            result.name += converted.name;
+        }
+        if (end == typed.size()) break;
+        result.name.push_back(u'.');
+        start = end + 1;
+    }
     return result;
 }
 

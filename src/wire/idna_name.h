@@ -6,7 +6,8 @@ namespace vexor {
 
 // A typed name made ready for the wire. A name with only ASCII characters is kept exactly as
 // typed; any other is converted to its A-label form (IDNA2008 with the UTS #46 non-transitional
-// mapping), or `problem` says why it cannot be.
+// mapping), or `problem` says why it cannot be. The name is in presentation form: a label that
+// holds an escape ("\.", "\DDD") says its bytes itself and is kept as typed.
 struct AsciiName {
     bool ok = true;
     std::u16string name;     // what to send

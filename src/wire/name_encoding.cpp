@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "wire/name_text.h"
+
 namespace vexor {
 
 namespace {
@@ -27,12 +29,26 @@ const char* NameProblemText(NameProblem problem) {
         case NameProblem::EmptyLabel: return "a label is empty";
         case NameProblem::LabelTooLong: return "a label is longer than 63 bytes";
         case NameProblem::NameTooLong: return "the name is longer than 255 bytes";
+        case NameProblem::BadEscape: return "a backslash escapes nothing or \\DDD is above 255";
     }
     return "";
 }
 
+NameProblem LabelsProblem(const NameLabels& name) {
+    if (name.badEscape) return NameProblem::BadEscape;
+    size_t wire = 1;  // the root's zero byte
+    for (const std::string& label : name.labels) {
+        if (label.empty()) return NameProblem::EmptyLabel;
+        if (label.size() > kMaxLabelBytes) return NameProblem::LabelTooLong;
+        wire += 1 + label.size();
+        if (wire > kMaxNameBytes) return NameProblem::NameTooLong;
+    }
+    return NameProblem::None;
+}
+
 NameProblem NameEncodingProblem(std::string_view name) {
     name = UpToZero(name);
+    if (HasNameEscape(name)) return LabelsProblem(ReadNameText(name));
     if (name == ".") return NameProblem::None;
     if (!name.empty() && name.back() == '.') name.remove_suffix(1);
     size_t wire = 1;  // the root's zero byte
@@ -52,6 +68,18 @@ NameProblem NameEncodingProblem(std::string_view name) {
 
 bool EncodeName(std::string_view name, uint8_t* dest) {
     name = UpToZero(name);
+    if (HasNameEscape(name)) {
+        const NameLabels text = ReadNameText(name);
+        size_t out = 0;
+        for (const std::string& label : text.labels) {
+            if (label.size() > kMaxLabelBytes || out + 1 + label.size() >= kNameBuffer) return false;
+            dest[out++] = static_cast<uint8_t>(label.size());
+            std::memcpy(dest + out, label.data(), label.size());
+            out += label.size();
+        }
+        dest[out] = 0;
+        return true;
+    }
     if (!NameFitsEncoding(name)) return false;
     char work[kNameBuffer];
     std::memcpy(work, name.data(), name.size());

@@ -1,5 +1,6 @@
 #include "wire/presentation_text.h"
 
+#include "text/text_encoding.h"
 #include "text/text_tail.h"
 
 namespace vexor {
@@ -110,6 +111,34 @@ size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKin
     }
     if (complete != nullptr) *complete = i == count;
     return written;
+}
+
+std::string ShownText(std::string_view bytes) {
+    std::u16string text;
+    AppendPresentationText(text, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), PresentationKind::CharString);
+    return Utf16ToUtf8(text);
+}
+
+std::u16string NameTextFromBytes(std::string_view bytes) {
+    std::u16string text;
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t cp = 0;
+        const size_t n = p[i] < 0x80 ? 1 : Utf8Sequence(p + i, bytes.size() - i, cp);
+        if (n == 0) {
+            const uint8_t c = p[i];
+            text += u'\\';
+            text += static_cast<char16_t>(u'0' + c / 100);
+            text += static_cast<char16_t>(u'0' + c / 10 % 10);
+            text += static_cast<char16_t>(u'0' + c % 10);
+            ++i;
+            continue;
+        }
+        AppendUtf8AsUtf16(text, bytes.substr(i, n));
+        i += n;
+    }
+    return text;
 }
 
 }  // namespace vexor

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vexor {
 
@@ -42,5 +43,13 @@ void AppendPresentationText(std::u16string& out, const uint8_t* bytes, size_t co
 // the bytes fitted.
 size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* out, size_t room,
                              bool* complete = nullptr);
+
+// Text a person gave (an argument, a file name, a server's address) as rows and messages show it:
+// the presentation form of its bytes (CharString), in UTF-8. Invalid UTF-8 becomes \DDD.
+std::string ShownText(std::string_view bytes);
+
+// Bytes given as a name (an argument) as name text: valid UTF-8 as its characters, every other
+// byte as "\DDD", so that the name asks for exactly those bytes.
+std::u16string NameTextFromBytes(std::string_view bytes);
 
 }  // namespace vexor

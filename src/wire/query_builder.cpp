@@ -42,6 +42,7 @@ const char* QueryProblemText(QueryProblem problem) {
         case QueryProblem::LabelTooLong: return NameProblemText(NameProblem::LabelTooLong);
         case QueryProblem::NameTooLong: return NameProblemText(NameProblem::NameTooLong);
         case QueryProblem::TooLong: return "the message is longer than 65535 bytes";
+        case QueryProblem::BadEscape: return NameProblemText(NameProblem::BadEscape);
     }
     return "";
 }
@@ -93,6 +94,7 @@ BuiltQuery BuildQueryMessage(std::u16string_view name, std::span<const uint16_t>
             case NameProblem::EmptyLabel: built.problem = QueryProblem::EmptyLabel; break;
             case NameProblem::LabelTooLong: built.problem = QueryProblem::LabelTooLong; break;
             case NameProblem::NameTooLong: built.problem = QueryProblem::NameTooLong; break;
+            case NameProblem::BadEscape: built.problem = QueryProblem::BadEscape; break;
             case NameProblem::None: built.problem = QueryProblem::TooLong; break;
         }
         msg.clear();

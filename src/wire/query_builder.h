@@ -7,15 +7,15 @@
 
 namespace vexor {
 
-// Builds one query message with one question per type code, all for `name` (UTF-16; sent as
-// UTF-8). The first question holds the encoded name, later ones point back at it.
+// Builds one query message with one question per type code, all for `name` (UTF-16 in
+// presentation form: "\." is a dot inside a label, "\DDD" a byte; sent as UTF-8). The first question holds the encoded name, later ones point back at it.
 // No message (nullopt) when `types` is empty or the name cannot go on the wire (an empty label,
-// a label over 63 bytes, more than 255 bytes in wire form), or when the questions are more than
+// a label over 63 bytes, more than 255 bytes in wire form, a bad escape), or when the questions are more than
 // the header can count or the message would pass 65,535 bytes.
 std::optional<std::vector<uint8_t>> BuildQuery(std::u16string_view name, std::span<const uint16_t> types,
                                                bool recursion);
 // Why BuildQueryMessage made no message.
-enum class QueryProblem { None, NoQuestion, TooManyQuestions, EmptyLabel, LabelTooLong, NameTooLong, TooLong };
+enum class QueryProblem { None, NoQuestion, TooManyQuestions, EmptyLabel, LabelTooLong, NameTooLong, TooLong, BadEscape };
 // What an error row says after ": ", such as "a label is longer than 63 bytes"; "" for None.
 const char* QueryProblemText(QueryProblem problem);
 struct BuiltQuery {

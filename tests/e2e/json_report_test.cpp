@@ -109,5 +109,62 @@ TEST(JsonReport, ShortReplies) {
     }
 }
 
+// The OPT pseudo-record is the message's EDNS fields, not a record: "EDNS0" holds them and its
+// options as the report decodes them; one that object cannot stand for keeps its raw fields.
+TEST(JsonReport, OptRecordAsEdnsFields) {
+    // An OPT record: root owner, payload size 1232, extended RCODE / version / flags from `ttl`.
+    auto withOpt = [](uint8_t headerRcode, uint32_t ttl, const Bytes& options) {
+        Bytes m = Header(0);
+        m[3] = static_cast<uint8_t>((m[3] & 0xF0) | headerRcode);
+        m[11] = 1;  // ARCOUNT
+        const Bytes fixed = {0x00, 0x00, 0x29, 0x04, 0xD0, static_cast<uint8_t>(ttl >> 24), static_cast<uint8_t>(ttl >> 16),
+                             static_cast<uint8_t>(ttl >> 8), static_cast<uint8_t>(ttl), 0x00,
+                             static_cast<uint8_t>(options.size())};
+        m.insert(m.end(), fixed.begin(), fixed.end());
+        m.insert(m.end(), options.begin(), options.end());
+        return m;
+    };
+    const Bytes options = {0x00, 0x03, 0x00, 0x04, 'n', 's', '<', '\n',             // NSID
+                           0x00, 0x0F, 0x00, 0x05, 0x00, 0x12, 'b', 'a', 0x01,      // EDE 18 "ba\1"
+                           0xFD, 0xE9, 0x00, 0x02, 0x01, 0x02,                      // option 65001
+                           0x00, 0x0C, 0x00, 0x00};                                 // empty Padding
+    struct Case {
+        const char* label;
+        Bytes message;
+        const char* member;
+        nlohmann::json edns;
+    };
+    const Case cases[] = {
+        {"options, DO and another flag", withOpt(3, 0x0000C000, options), "EDNS0",
+         {{"FLAGS", {"DO", "BIT1"}},
+          {"RCODE", "NXDOMAIN"},
+          {"UDPSIZE", 1232},
+          {"NSIDHEX", "6E733C0A"},
+          {"NSID", "ns\\<\\010"},
+          {"EDE", {{"INFO-CODE", 18}, {"Purpose", "Prohibited"}, {"EXTRA-TEXT", "ba\\001"}}},
+          {"OPT65001", "0102"},
+          {"OPT12", ""}}},
+        {"extended RCODE", withOpt(7, 0x01000000, {}), "EDNS0",
+         {{"FLAGS", nlohmann::json::array()}, {"RCODE", "BADCOOKIE"}, {"UDPSIZE", 1232}}},
+        {"unnamed RCODE", withOpt(0, 0xFF000000, {}), "EDNS0",
+         {{"FLAGS", nlohmann::json::array()}, {"RCODE", "RCODE4080"}, {"UDPSIZE", 1232}}},
+        {"version 1", withOpt(0, 0x00018000, {}), "EDNS",
+         {{"NAME", ""}, {"TTL", 0x00018000}, {"CLASS", 1232}, {"TYPE", 41}, {"RDATAHEX", ""}, {"VERSION", 1}}},
+        {"option running past the data", withOpt(0, 0, {0x00, 0x03, 0x00, 0x09, 'x'}), "EDNS",
+         {{"NAME", ""}, {"TTL", 0}, {"CLASS", 1232}, {"TYPE", 41}, {"RDATAHEX", "0003000978"}, {"VERSION", 0}}},
+        {"an option twice", withOpt(0, 0, {0x00, 0x0C, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x00}), "EDNS",
+         {{"NAME", ""}, {"TTL", 0}, {"CLASS", 1232}, {"TYPE", 41}, {"RDATAHEX", "000C0000000C0000"}, {"VERSION", 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const nlohmann::json doc = Parse(ReplyAsJson(c.message, {"127.0.0.77", 53, "udp", 1}));
+        ASSERT_FALSE(doc.is_discarded());
+        EXPECT_EQ(doc["ARCOUNT"], 1);
+        EXPECT_TRUE(doc["additionalRRs"].empty());  // not a record of class 1232
+        EXPECT_EQ(doc[c.member], c.edns) << doc.dump();
+        EXPECT_FALSE(doc.contains("malformedAt"));
+    }
+}
+
 }  // namespace
 }  // namespace vexor

@@ -1,12 +1,14 @@
 // libFuzzer target: any bytes as a received reply, read into a message (kept from input to input,
 // with the report's scratch, as a program reporting many replies keeps them), then reported from
-// it into a fresh log.
+// it into a fresh log and as its JSON document.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "output/output_log.h"
+#include "present/message_json.h"
 #include "present/response_report.h"
 #include "wire/message.h"
 
@@ -104,5 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (row.kind != vexor::LogError) std::abort();
         });
     }
+    // The JSON document (its EDNS fields too) reads no byte beyond the message and holds no
+    // raw control character.
+    const std::string json = vexor::ReplyAsJson(message, {"127.0.0.1", 53, "udp", 0});
+    for (const char c : json)
+        if (static_cast<unsigned char>(c) < 0x20) std::abort();
     return 0;
 }
