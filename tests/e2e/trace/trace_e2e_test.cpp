@@ -79,7 +79,7 @@ TEST(TraceE2e, JsonIsOneDocumentOfStepsAndTheAnswer) {
             EXPECT_TRUE(step["milliseconds"].is_number());
             // Asked without recursion (the reply copies RD), with EDNS (the reply's OPT record).
             EXPECT_EQ(step["message"]["RD"], false);
-            EXPECT_EQ(step["message"]["additionalRRs"].back()["TYPEname"], "OPT");
+            EXPECT_TRUE(step["message"].contains("EDNS0")) << step["message"].dump();
         }
         EXPECT_EQ(steps[0]["problem"], "REFUSED");
         EXPECT_EQ(doc["answer"]["answerRRs"][0]["rdataA"], "192.0.2.3");
