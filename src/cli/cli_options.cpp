@@ -56,6 +56,14 @@ const char kUsage[] =
     "      --short             print only the data of the answer records, one per line\n"
     "      --zone              print the records as zone-file lines (with AXFR: a zone file);\n"
     "                          as with --short, only the error rows go to standard error\n"
+    "      --compare           ask every server at once (each with its own time-out) and\n"
+    "                          compare their answers: each server's report, then a table of\n"
+    "                          server, transport, status, response code, milliseconds and\n"
+    "                          group (servers with the same answer records), then the records\n"
+    "                          of each group when they differ; with --json one document per\n"
+    "                          TYPE, all in one array\n"
+    "      --repeat N          ask each server N times in a row, 1 to 100 (implies --compare);\n"
+    "                          the table shows the median, fastest and slowest time\n"
     "  -y [ALG:]NAME:SECRET    sign the queries with this TSIG key (hmac-sha256 by default;\n"
     "                          hmac-sha1, -sha224, -sha384, -sha512, hmac-md5) and check the\n"
     "                          signatures of the replies\n"
@@ -81,6 +89,10 @@ const char kUsage[] =
     "reported, then a row with the records, messages, bytes and time:\n"
     "  vexor-query @192.0.2.53 --zone example.org AXFR > example.org.zone\n"
     "  vexor-query @192.0.2.53 -k xfr.key example.org IXFR=2026121501\n"
+    "\n"
+    "Do the servers agree, and which is fastest from here?\n"
+    "  vexor-query --compare @192.0.2.53 @192.0.2.54 @192.0.2.55 example.org A AAAA\n"
+    "  vexor-query --repeat 20 --json @192.0.2.53 @192.0.2.54 example.org > latency.json\n"
     "\n"
     "Exit status: 0 when a server answered (a transfer: when it is complete), 1 when none\n"
     "did, 2 for bad usage or a NAME that has no IDNA form.\n";
@@ -236,7 +248,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
                                 key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
                                 key == "-x" || key == "--tls-name" || key == "--ca-file" || key == "-c" ||
-                                key == "--class" || key == "-y" || key == "-k";
+                                key == "--class" || key == "-y" || key == "-k" || key == "--repeat";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -304,6 +316,14 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                     break;
                 }
                 o.timeoutSeconds = static_cast<int>(*n);
+            } else if (key == "--repeat") {
+                const auto n = ParseNumber(*v, kMaxRepeat);
+                if (!n || *n == 0) {
+                    result.error = "bad repeat count " + Quoted(*v) + " (1 to 100)";
+                    break;
+                }
+                o.repeat = static_cast<int>(*n);
+                o.compare = true;
             } else if (key == "--bufsize") {
                 const auto n = ParseNumber(*v, 65535);
                 if (!n || *n < kMinEdnsPayload) {
@@ -351,6 +371,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (key == "--jsonl") o.json = o.jsonLines = true;
         else if (key == "--short") o.shortForm = true;
         else if (key == "--zone") o.zoneForm = true;
+        else if (key == "--compare") o.compare = true;
         else if (key == "-4") o.family = AF_INET;
         else if (key == "-6") o.family = AF_INET6;
         else if (key == "-h" || key == "--help") o.action = CliOptions::Action::Help;
@@ -360,6 +381,10 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
     if (o.shortForm + o.zoneForm + o.json > 1) {
         result.error = "--short, --zone and --json (--jsonl) cannot be given together";
+        return result;
+    }
+    if (o.compare && (o.shortForm || o.zoneForm)) {
+        result.error = "--compare shows every server's answer: it cannot be given with --short or --zone";
         return result;
     }
     if (o.tsigKey && !o.tsigKeyFile.empty()) {

@@ -44,6 +44,8 @@ struct CliOptions {
     std::optional<uint32_t> ixfrSerial;  // IXFR=SERIAL
     std::optional<TsigKey> tsigKey;   // -y
     std::string tsigKeyFile;          // -k: read by the program, not by the parse
+    bool compare = false;             // --compare: every server at once, their answers compared
+    int repeat = 1;                   // --repeat N (implies --compare): each server asked N times
 };
 
 struct CliParse {

@@ -5,6 +5,7 @@
 
 #include "output/markup_layout.h"
 #include "present/record_data.h"
+#include "present/record_json.h"
 #include "text/text_encoding.h"
 #include "wire/name_decoding.h"
 #include "wire/record_types.h"
@@ -13,8 +14,6 @@
 namespace vexor {
 
 namespace {
-
-using Json = nlohmann::ordered_json;  // members in the order they are written
 
 const char* ResponseCodeName(unsigned rcode) {
     static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
@@ -72,6 +71,8 @@ void AddTypeAndClass(Json& object, uint16_t type, uint16_t klass) {
     object["CLASSname"] = ClassMnemonic(klass);
 }
 
+}  // namespace
+
 // One record of the message into `out`; false when a read inside its data goes beyond the
 // received bytes.
 bool RecordJson(const Message& message, const ResourceRecord& record, Json& out) {
@@ -86,8 +87,6 @@ bool RecordJson(const Message& message, const ResourceRecord& record, Json& out)
     out["rdata" + JsonTypeName(record.type)] = DataText(data);
     return !reply.Failed();
 }
-
-}  // namespace
 
 std::string ReplyAsJson(const Message& message, const ReplySource& source) {
     Json doc = Json::object();

@@ -182,9 +182,11 @@ private slots:
         const QList<QWidget*> expected = {c_.serverList,  c_.addButton,      c_.deleteButton,
                                           c_.upButton,    c_.downButton,     c_.refreshButton,
                                           c_.timeoutEdit, c_.recursionCheck, c_.reverseCombo,
-                                          c_.typeList,    c_.uncheckAllButton, c_.nameCombo,
+                                          c_.typeList,    c_.uncheckAllButton,
+                                          dialog_->findChild<QWidget*>(QStringLiteral("compareCheck")), c_.nameCombo,
                                           c_.queryButton, reinterpret_cast<QWidget*>(c_.outputList),
                                           c_.clearOutputCheck, c_.onePerTypeCheck,
+                                          dialog_->findChild<QWidget*>(QStringLiteral("repeatSpin")),
                                           c_.tcpRetryCheck, c_.ednsCheck,
                                           dialog_->findChild<QWidget*>(QStringLiteral("ixfrSerialEdit")),
                                           c_.aboutButton, c_.closeButton};
