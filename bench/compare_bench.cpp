@@ -145,11 +145,13 @@ int main(int argc, char** argv) {
     const Comparison& c = hooks.comparison;
     int answered = 0;
     double worst = 0, sumCompared = 0, sumLone = 0;
+    std::vector<double> differences;
     for (size_t i = 1; i < c.servers.size(); ++i) {
         if (c.servers[i].samples.empty() || lone[i] == 0) continue;
         ++answered;
         const double compared = c.servers[i].samples[0];
         worst = std::max(worst, std::fabs(compared - lone[i]));
+        differences.push_back(std::fabs(compared - lone[i]));
         sumCompared += compared;
         sumLone += lone[i];
     }
@@ -162,6 +164,10 @@ int main(int argc, char** argv) {
                 "1 ms: %s\n",
                 answered ? sumCompared / answered : 0.0, answered ? sumLone / answered : 0.0, worst,
                 answered == count - 1 && worst <= 1.0 ? "met" : "NOT met");
+    std::sort(differences.begin(), differences.end());
+    if (!differences.empty())
+        std::printf("difference from the lone query: median %.3f ms, 90th percentile %.3f ms\n",
+                    differences[differences.size() / 2], differences[differences.size() * 9 / 10]);
     std::printf("processor time of the whole run: %.1f ms (user+sys)\n", cpu);
     return 0;
 }

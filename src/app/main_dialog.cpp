@@ -229,7 +229,6 @@ void CMainDialog::CreateControls() {
     repeatLabel_ = Place(new QLabel(QStringLiteral("Repeat:"), page), u, "repeatLabel", 408, 336, 27, 8);
     repeatSpin_ = Place(new QSpinBox(page), u, "repeatSpin", 436, 332, 36, 14);
     repeatSpin_->setRange(1, kMaxRepeat);
-    repeatSpin_->setToolTip(QStringLiteral("How many times each server is asked, one after another, when every ticked server is asked"));
     repeatLabel_->setBuddy(repeatSpin_);
     aboutButton_ = Place(PushButton(page, QStringLiteral("&About...")), u, "aboutButton", 475, 330, 50, 14);
     closeButton_ = Place(PushButton(page, QStringLiteral("&Close")), u, "closeButton", 528, 330, 50, 14);

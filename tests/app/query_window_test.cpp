@@ -210,8 +210,9 @@ private slots:
         }
         dialog_->findChild<QCheckBox*>(QStringLiteral("compareCheck"))->setChecked(true);
         QTest::mouseClick(c_.queryButton, Qt::LeftButton);
-        QTRY_VERIFY(!silent1_->Take().isEmpty());
-        QTRY_VERIFY(!silent2_->Take().isEmpty());
+        // Both have their query: they are asked at once. (Take empties the socket, so the result is kept.)
+        bool asked1 = false, asked2 = false;
+        QTRY_VERIFY((asked1 = asked1 || !silent1_->Take().isEmpty()) && (asked2 = asked2 || !silent2_->Take().isEmpty()));
         QTest::keyClick(c_.outputList, Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(Caption(), QStringLiteral("&Query"), 5000);
         const QStringList rows = test::RowTexts(dialog_->Log());

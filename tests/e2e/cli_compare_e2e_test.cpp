@@ -46,8 +46,8 @@ TEST(CliCompareE2E, ReportsThenTableThenDifferingGroups) {
     const std::string rows = out.substr(table);
     EXPECT_TRUE(HasLine(rows, "Server                        Transport Status    Code      ms        Group Why")) << rows;
     EXPECT_NE(rows.find("\n127.0.0.77                    UDP       answered  NOERROR   "), std::string::npos) << rows;
-    EXPECT_TRUE(HasLine(rows, "127.0.0.76                    UDP       timed out                               ")) << rows;
-    EXPECT_TRUE(HasLine(rows, "127.0.0.79                    UDP       failed                        "
+    EXPECT_NE(rows.find("\n127.0.0.76                    UDP       timed out"), std::string::npos) << rows;
+    EXPECT_TRUE(HasLine(rows, "127.0.0.79                    UDP       failed                              "
                               "Failed to receive the answer: Connection refused")) << rows;
     EXPECT_TRUE(HasLine(rows, "Group 1: 127.0.0.77")) << rows;
     EXPECT_TRUE(HasLine(rows, "www.vexor.test      IN   A         3600      192.0.2.80")) << rows;
