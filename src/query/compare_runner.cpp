@@ -243,6 +243,10 @@ CompareRound CompareServers(OutputLog& log, QueryHooks& hooks, QueryControl& con
         }
     }
 
+    // The trusted certificates are read once, here: the encrypted servers' exchanges run at once
+    // on the pool's threads, and each then only reads what this load left.
+    if (trust) trust->Load();
+
     Comparison comparison;
     comparison.name = std::u16string(m.sentName);
     comparison.type = m.type;
