@@ -586,6 +586,8 @@ void CMainDialog::RestoreSettings() {
     tcpRetryCheck_->setChecked(kept->tcpRetry);
     ednsCheck_->setChecked(kept->edns);
     clearOutputCheck_->setChecked(kept->clearOutput);
+    compareCheck_->setChecked(kept->compare);
+    repeatSpin_->setValue(kept->repeat);
     timeoutEdit_->setText(QString::number(kept->timeoutSeconds));
     QAbstractItemModel* servers = serverList_->model();
     const ServerList& list = impl_->Servers();
@@ -609,6 +611,8 @@ void CMainDialog::SaveSettings() {
     s.tcpRetry = tcpRetryCheck_->isChecked();
     s.edns = ednsCheck_->isChecked();
     s.clearOutput = clearOutputCheck_->isChecked();
+    s.compare = compareCheck_->isChecked();
+    s.repeat = repeatSpin_->value();
     s.timeoutSeconds = std::clamp(timeoutEdit_->text().toInt(), 0, 99);
     const ServerList& list = impl_->Servers();
     for (int i = 0; i < list.Count(); ++i)

@@ -1,6 +1,7 @@
 // The main dialog on real widgets: start state, template, type picker, keys, warnings.
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -726,6 +727,8 @@ private slots:
             QTRY_COMPARE(c.queryButton->text(), QStringLiteral("&Query"));
         }
         QCOMPARE(c.nameCombo->count(), 2);
+        first->findChild<QCheckBox*>(QStringLiteral("compareCheck"))->setChecked(true);
+        first->findChild<QSpinBox*>(QStringLiteral("repeatSpin"))->setValue(12);
         first.reset();
 
         CMainDialog second(options);
@@ -741,6 +744,8 @@ private slots:
         QVERIFY(d.ednsCheck->isChecked());
         QVERIFY(d.clearOutputCheck->isChecked());
         QCOMPARE(d.timeoutEdit->text(), QStringLiteral("7"));
+        QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("compareCheck"))->isChecked());
+        QCOMPARE(second.findChild<QSpinBox*>(QStringLiteral("repeatSpin"))->value(), 12);
         QAbstractItemModel* kept = d.serverList->model();
         QCOMPARE(kept->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(kept->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
