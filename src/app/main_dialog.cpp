@@ -363,8 +363,12 @@ void CMainDialog::OnQuery() {
     }
     switch (queryCommand_->Start(BuildRequest())) {
         case QueryStartResult::Started:
-            // The chart shows the run that is starting: its window comes with its first comparison.
-            if (latencyPane_) latencyPane_->Chart()->Clear();
+            // The chart shows the run that is starting: its window comes with its first comparison,
+            // and goes while servers are asked in order.
+            if (latencyPane_) {
+                latencyPane_->Chart()->Clear();
+                if (!compareCheck_->isChecked()) latencyPane_->hide();
+            }
             ShowQueryRunning(true);
             RememberAskedName(TypedQueryName(nameEdit_->text()));
             break;

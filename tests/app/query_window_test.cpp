@@ -201,6 +201,7 @@ private slots:
         QCOMPARE(Find(QStringLiteral("Comparison of ")), -1);
         QCOMPARE(Find(QStringLiteral("Sending query to 127.0.0.93")), -1);  // the fixture answered first
         QVERIFY(pane->Chart()->Sections().empty());
+        QVERIFY(!pane->isVisible());
     }
 
     // Escape stops a comparison at once, each silent server's long time-out notwithstanding.
