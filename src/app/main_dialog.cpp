@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QFrame>
@@ -25,6 +26,7 @@
 #include "app/app_strings.h"
 #include "app/dialog_units.h"
 #include "app/dump_list_ctrl.h"
+#include "app/latency_pane.h"
 #include "app/left_text_check_box.h"
 #include "app/main_dialog_impl.h"
 #include "app/ixfr_serial_box.h"
@@ -228,6 +230,13 @@ void CMainDialog::CreateControls() {
     rootHintsEdit_ = Place(new QLineEdit(page), u, "rootHintsEdit", 406, 5, 172, 12);
     rootHintsEdit_->setPlaceholderText(QString::fromLatin1(kDefaultRootHintsPath));
     rootHintsLabel_->setBuddy(rootHintsEdit_);
+    // Many servers side by side: a row of their own under the type list's button, and the
+    // repeat count beside the other option boxes.
+    compareCheck_ = Place(new QCheckBox(QStringLiteral("As&k every ticked server"), page), u, "compareCheck", 7, 349, 143, 10);
+    repeatLabel_ = Place(new QLabel(QStringLiteral("Repeat:"), page), u, "repeatLabel", 408, 336, 27, 8);
+    repeatSpin_ = Place(new QSpinBox(page), u, "repeatSpin", 436, 332, 36, 14);
+    repeatSpin_->setRange(1, kMaxRepeat);
+    repeatLabel_->setBuddy(repeatSpin_);
     aboutButton_ = Place(PushButton(page, QStringLiteral("&About...")), u, "aboutButton", 475, 330, 50, 14);
     closeButton_ = Place(PushButton(page, QStringLiteral("&Close")), u, "closeButton", 528, 330, 50, 14);
     auto* separator = Place(new QFrame(page), u, "separator", 155, 7, 1, 351);
@@ -258,9 +267,9 @@ void CMainDialog::CreateControls() {
     // The tab order is the template order.
     QWidget* const order[] = {serverList_,   addButton_,      deleteButton_, upButton_,   downButton_,
                               refreshButton_, timeoutEdit_,   recursionCheck_, reverseCombo_, typeList_,
-                              uncheckAllButton_, traceCheck_, rootHintsEdit_, nameCombo_,  queryButton_,  outputList_, clearOutputCheck_,
-                              onePerTypeCheck_, tcpRetryCheck_, ednsCheck_, ixfrSerial_->Edit(), aboutButton_,
-                              closeButton_};
+                              uncheckAllButton_, compareCheck_, traceCheck_, rootHintsEdit_, nameCombo_,  queryButton_,
+                              outputList_, clearOutputCheck_, onePerTypeCheck_, repeatSpin_, tcpRetryCheck_, ednsCheck_,
+                              ixfrSerial_->Edit(), aboutButton_, closeButton_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     // A control reached from the keyboard scrolls into view.
     for (QWidget* w : order) w->installEventFilter(this);
@@ -275,7 +284,9 @@ void CMainDialog::CreateControls() {
     anchors_->Add(queryButton_, FollowRight);
     anchors_->Add(outputList_, StretchWidth | StretchHeight);
     for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck_), static_cast<QWidget*>(onePerTypeCheck_),
-                       static_cast<QWidget*>(tcpRetryCheck_), static_cast<QWidget*>(ednsCheck_)})
+                       static_cast<QWidget*>(tcpRetryCheck_), static_cast<QWidget*>(ednsCheck_),
+                       static_cast<QWidget*>(compareCheck_), static_cast<QWidget*>(repeatLabel_),
+                       static_cast<QWidget*>(repeatSpin_)})
         anchors_->Add(w, FollowBottom);
     anchors_->Add(ixfrSerial_->Label(), FollowRight | FollowBottom);
     anchors_->Add(ixfrSerial_->Edit(), FollowRight | FollowBottom);
@@ -344,6 +355,8 @@ QueryRequest CMainDialog::BuildRequest() const {
     request.ixfrSerial = ixfrSerial_->Serial();
     request.trace = traceCheck_->isChecked();
     request.rootHintsPath = rootHintsEdit_->text().trimmed().toStdString();
+    request.compare = compareCheck_->isChecked();
+    request.repeat = repeatSpin_->value();
     // EDNS from the window: the usual payload size, with DNSSEC records.
     if (ednsCheck_->isChecked()) {
         request.ednsPayload = kDefaultEdnsPayload;
@@ -361,6 +374,12 @@ void CMainDialog::OnQuery() {
     }
     switch (queryCommand_->Start(BuildRequest())) {
         case QueryStartResult::Started:
+            // The chart shows the run that is starting: its window comes with its first comparison,
+            // and goes while servers are asked in order.
+            if (latencyPane_) {
+                latencyPane_->Chart()->Clear();
+                if (!compareCheck_->isChecked()) latencyPane_->hide();
+            }
             ShowQueryRunning(true);
             RememberAskedName(TypedQueryName(nameEdit_->text()));
             break;
@@ -412,6 +431,17 @@ void CMainDialog::WorkerBusy(bool busy) {
         Qt::QueuedConnection);
 }
 
+void CMainDialog::ComparisonMade(const Comparison& comparison) {
+    // The bars are made here, from the comparison that lives only for this call.
+    QMetaObject::invokeMethod(
+        this,
+        [this, section = LatencySectionOf(comparison)]() mutable {
+            ShowLatencyWindow();
+            latencyPane_->Chart()->AddSection(std::move(section));
+        },
+        Qt::QueuedConnection);
+}
+
 void CMainDialog::QueryFinished(const QueryOutcome& outcome) {
     QMetaObject::invokeMethod(this, [this, outcome] { OnQueryFinished(outcome); }, Qt::QueuedConnection);
 }
@@ -431,6 +461,17 @@ void CMainDialog::OnQueryFinished(const QueryOutcome& outcome) {
     // A window that is going away shows no more boxes.
     if (outcome.noServerTicked && queryCommand_) QMessageBox::warning(this, ApplicationTitle(), MessageNoServer());
     emit queryFinished();
+}
+
+void CMainDialog::ShowLatencyWindow() {
+    if (!latencyPane_) {
+        // A window of its own beside this one, so the report and the chart are seen together.
+        latencyPane_ = new CLatencyPane(this);
+        latencyPane_->setWindowFlag(Qt::Window);
+        latencyPane_->setWindowTitle(QStringLiteral("Vexor - Latency"));
+        latencyPane_->resize(latencyPane_->sizeHint().expandedTo(QSize(560, 320)));
+    }
+    if (!latencyPane_->isVisible()) latencyPane_->show();
 }
 
 void CMainDialog::ShowQueryRunning(bool running) {
@@ -563,6 +604,8 @@ void CMainDialog::RestoreSettings() {
     tcpRetryCheck_->setChecked(kept->tcpRetry);
     ednsCheck_->setChecked(kept->edns);
     clearOutputCheck_->setChecked(kept->clearOutput);
+    compareCheck_->setChecked(kept->compare);
+    repeatSpin_->setValue(kept->repeat);
     timeoutEdit_->setText(QString::number(kept->timeoutSeconds));
     traceCheck_->setChecked(kept->trace);
     rootHintsEdit_->setText(QString::fromStdU16String(kept->rootHints));
@@ -588,6 +631,8 @@ void CMainDialog::SaveSettings() {
     s.tcpRetry = tcpRetryCheck_->isChecked();
     s.edns = ednsCheck_->isChecked();
     s.clearOutput = clearOutputCheck_->isChecked();
+    s.compare = compareCheck_->isChecked();
+    s.repeat = repeatSpin_->value();
     s.timeoutSeconds = std::clamp(timeoutEdit_->text().toInt(), 0, 99);
     s.trace = traceCheck_->isChecked();
     s.rootHints = rootHintsEdit_->text().trimmed().toStdU16String();

@@ -18,12 +18,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 
 namespace vexor::app {
 
 class CAnchorLayout;
 class CDumpListCtrl;
 class CIxfrSerialBox;
+class CLatencyPane;
 class CMainDialogImpl;
 class CQueryTypeModel;
 class CQueryTypeView;
@@ -63,6 +65,8 @@ public:
     bool MoveServerUp();
     bool MoveServerDown();
     void OnRefresh();
+    // The latency chart's window; null until a comparison has shown it.
+    CLatencyPane* LatencyPane() const { return latencyPane_; }
 
     OutputLog& Log() { return *log_; }
     bool QueryRunning() const;
@@ -89,6 +93,7 @@ private:
     int TimeoutSeconds() override;
     void ResetOutput(bool clear) override;
     void WorkerBusy(bool busy) override;
+    void ComparisonMade(const Comparison& comparison) override;
     void QueryFinished(const QueryOutcome& outcome) override;
 
     void CreateControls();
@@ -98,6 +103,8 @@ private:
     void OnQueryFinished(const QueryOutcome& outcome);
     // The button reads "&Abort" (running) or "&Query", and a click means what it reads.
     void ShowQueryRunning(bool running);
+    // The latency chart's window, made when the first comparison has times to show.
+    void ShowLatencyWindow();
     // The window's size: from the profile's [WINDOW] section, fitted to the screen; kept there.
     void RestoreWindowSize();
     void SaveWindowSize();
@@ -145,6 +152,8 @@ private:
     std::vector<std::u16string> names_;  // the names asked, the most recent first
     QPushButton* queryButton_ = nullptr;
     CDumpListCtrl* outputList_ = nullptr;
+    // With "Ask every ticked server": the latency chart, in a window of its own (null until needed).
+    CLatencyPane* latencyPane_ = nullptr;
     QCheckBox* clearOutputCheck_ = nullptr;
     QCheckBox* onePerTypeCheck_ = nullptr;
     QCheckBox* tcpRetryCheck_ = nullptr;
@@ -155,6 +164,9 @@ private:
     QCheckBox* traceCheck_ = nullptr;
     QLabel* rootHintsLabel_ = nullptr;
     QLineEdit* rootHintsEdit_ = nullptr;
+    QCheckBox* compareCheck_ = nullptr;
+    QLabel* repeatLabel_ = nullptr;
+    QSpinBox* repeatSpin_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     CQueryTypeModel* typeModel_ = nullptr;

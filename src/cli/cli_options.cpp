@@ -63,6 +63,14 @@ const char kUsage[] =
     "                          report, then a summary; the servers given are not used\n"
     "      --root-hints FILE   the root servers of --trace, in zone-file form (NS records of\n"
     "                          \".\" and their A/AAAA records; default /usr/share/dns/root.hints)\n"
+    "      --compare           ask every server at once (each with its own time-out) and\n"
+    "                          compare their answers: each server's report, then a table of\n"
+    "                          server, transport, status, response code, milliseconds and\n"
+    "                          group (servers with the same answer records), then the records\n"
+    "                          of each group when they differ; with --json one document per\n"
+    "                          TYPE, all in one array\n"
+    "      --repeat N          ask each server N times in a row, 1 to 100 (implies --compare);\n"
+    "                          the table shows the median, fastest and slowest time\n"
     "  -y [ALG:]NAME:SECRET    sign the queries with this TSIG key (hmac-sha256 by default;\n"
     "                          hmac-sha1, -sha224, -sha384, -sha512, hmac-md5) and check the\n"
     "                          signatures of the replies\n"
@@ -93,6 +101,10 @@ const char kUsage[] =
     "{\"question\", \"steps\", \"answer\", ...}:\n"
     "  vexor-query --trace www.example.org\n"
     "  vexor-query +trace --root-hints lab.hints --json www.example.test\n"
+    "\n"
+    "Do the servers agree, and which is fastest from here?\n"
+    "  vexor-query --compare @192.0.2.53 @192.0.2.54 @192.0.2.55 example.org A AAAA\n"
+    "  vexor-query --repeat 20 --json @192.0.2.53 @192.0.2.54 example.org > latency.json\n"
     "\n"
     "Exit status: 0 when a server answered (a transfer: when it is complete), 1 when none\n"
     "did, 2 for bad usage or a NAME that has no IDNA form.\n";
@@ -252,7 +264,8 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         const bool takesValue = key == "-s" || key == "--server" || key == "-t" || key == "--timeout" ||
                                 key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
                                 key == "-x" || key == "--tls-name" || key == "--ca-file" || key == "-c" ||
-                                key == "--class" || key == "-y" || key == "-k" || key == "--root-hints";
+                                key == "--class" || key == "-y" || key == "-k" || key == "--root-hints" ||
+                                key == "--repeat";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -326,6 +339,14 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                     break;
                 }
                 o.timeoutSeconds = static_cast<int>(*n);
+            } else if (key == "--repeat") {
+                const auto n = ParseNumber(*v, kMaxRepeat);
+                if (!n || *n == 0) {
+                    result.error = "bad repeat count " + Quoted(*v) + " (1 to 100)";
+                    break;
+                }
+                o.repeat = static_cast<int>(*n);
+                o.compare = true;
             } else if (key == "--bufsize") {
                 const auto n = ParseNumber(*v, 65535);
                 if (!n || *n < kMinEdnsPayload) {
@@ -374,6 +395,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (key == "--jsonl") o.json = o.jsonLines = true;
         else if (key == "--short") o.shortForm = true;
         else if (key == "--zone") o.zoneForm = true;
+        else if (key == "--compare") o.compare = true;
         else if (key == "-4") o.family = AF_INET;
         else if (key == "-6") o.family = AF_INET6;
         else if (key == "-h" || key == "--help") o.action = CliOptions::Action::Help;
@@ -383,6 +405,10 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     if (!result.error.empty() || o.action != CliOptions::Action::Query) return result;
     if (o.shortForm + o.zoneForm + o.json > 1) {
         result.error = "--short, --zone and --json (--jsonl) cannot be given together";
+        return result;
+    }
+    if (o.compare && (o.shortForm || o.zoneForm)) {
+        result.error = "--compare shows every server's answer: it cannot be given with --short or --zone";
         return result;
     }
     if (o.tsigKey && !o.tsigKeyFile.empty()) {
@@ -438,6 +464,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (o.tsigKey || !o.tsigKeyFile.empty()) result.error = "--trace does not sign its questions (-y, -k)";
         else if (o.jsonLines || o.shortForm || o.zoneForm) result.error = "--trace takes --json, not --jsonl, --short or --zone";
         else if (o.json && o.types.size() > 1) result.error = "--trace --json follows one TYPE (one document)";
+        else if (o.compare) result.error = "--trace asks the servers of each zone, not every server given (--compare, --repeat)";
     } else if (!o.rootHints.empty()) {
         result.error = "--root-hints is for --trace";
     }

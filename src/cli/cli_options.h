@@ -46,6 +46,8 @@ struct CliOptions {
     std::string tsigKeyFile;          // -k: read by the program, not by the parse
     bool trace = false;               // --trace/+trace: follow NAME from the root servers down
     std::string rootHints;            // --root-hints: the root servers of a trace; empty: the system's
+    bool compare = false;             // --compare: every server at once, their answers compared
+    int repeat = 1;                   // --repeat N (implies --compare): each server asked N times
 };
 
 struct CliParse {

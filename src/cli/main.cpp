@@ -18,6 +18,7 @@
 
 #include "cli/cli_options.h"
 #include "net/host_lookup.h"
+#include "present/comparison_json.h"
 #include "present/message_json.h"
 #include "query/trace_json.h"
 #include "present/zone_text.h"
@@ -80,9 +81,13 @@ constexpr uint16_t kTypeTsig = 250;
 
 class CliHooks : public QueryHooks {
 public:
-    CliHooks(int timeoutSeconds, int doneFd, ReplyOutput output) : timeout_(timeoutSeconds), doneFd_(doneFd), output_(output) {}
+    CliHooks(int timeoutSeconds, int doneFd, ReplyOutput output, bool compare)
+        : timeout_(timeoutSeconds), doneFd_(doneFd), output_(output), compare_(compare) {}
     int TimeoutSeconds() override { return timeout_; }
+    void ComparisonMade(const Comparison& comparison) override { AddJson(ComparisonAsJson(comparison)); }
     void ReplyReceived(const ReceivedReply& reply) override {
+        // A comparison's document holds every server's answer; its replies have none of their own.
+        if (compare_) return;
         switch (output_) {
             case ReplyOutput::None: return;
             case ReplyOutput::JsonArray:
@@ -92,15 +97,7 @@ public:
                 source.port = SocketPort(reply.server);
                 source.transport = reply.transport;
                 source.milliseconds = reply.milliseconds;
-                std::string text = ReplyAsJson(reply.parsed, source);
-                if (output_ == ReplyOutput::JsonLines) {
-                    text += '\n';
-                    WriteAll(STDOUT_FILENO, text);
-                } else {
-                    // The array is written whole at the end, so that a run is one document.
-                    jsonArray_ += jsonArray_.empty() ? '[' : ',';
-                    jsonArray_ += text;
-                }
+                AddJson(ReplyAsJson(reply.parsed, source));
                 return;
             }
             case ReplyOutput::Short: {
@@ -132,6 +129,17 @@ public:
             }
         }
     }
+    // One JSON document: a line of its own with --jsonl, else a member of the array.
+    void AddJson(std::string text) {
+        if (output_ == ReplyOutput::JsonLines) {
+            text += '\n';
+            WriteAll(STDOUT_FILENO, text);
+        } else if (output_ == ReplyOutput::JsonArray) {
+            // The array is written whole at the end, so that a run is one document.
+            jsonArray_ += jsonArray_.empty() ? '[' : ',';
+            jsonArray_ += text;
+        }
+    }
     // The JSON array of every reply, once the query is over.
     void WriteJsonArray() {
         if (output_ != ReplyOutput::JsonArray) return;
@@ -157,6 +165,7 @@ private:
     int timeout_;
     int doneFd_;
     ReplyOutput output_;
+    bool compare_;
     std::string jsonArray_;
     std::mutex mutex_;
     QueryOutcome outcome_;
@@ -242,6 +251,8 @@ int Run(int argc, char** argv) {
     request.ixfrSerial = options.ixfrSerial.value_or(0);
     request.tsig = options.tsigKey;
     request.family = options.family;
+    request.compare = options.compare;
+    request.repeat = options.repeat;
     if (!options.tsigKeyFile.empty()) {
         std::string problem;
         request.tsig = ReadKeyFile(options.tsigKeyFile, problem);
@@ -305,7 +316,7 @@ int Run(int argc, char** argv) {
     StatusRowFilter statusRows(printer, output == ReplyOutput::Short || output == ReplyOutput::Zone);
     OutputListener* const listener = rowsAside ? static_cast<OutputListener*>(&statusRows) : &printer;
     log.AddListener(listener);
-    CliHooks hooks(options.timeoutSeconds, doneFd, output);
+    CliHooks hooks(options.timeoutSeconds, doneFd, output, options.compare);
     QueryCommand command(log, hooks);
 
     switch (command.Start(std::move(request))) {

@@ -6,6 +6,7 @@
 #include "output/markup_layout.h"
 #include "present/opt_record_report.h"
 #include "present/record_data.h"
+#include "present/record_json.h"
 #include "wire/presentation_text.h"
 #include "text/text_encoding.h"
 #include "wire/name_decoding.h"
@@ -15,8 +16,6 @@
 namespace vexor {
 
 namespace {
-
-using Json = nlohmann::ordered_json;  // members in the order they are written
 
 const char* ResponseCodeName(unsigned rcode) {
     static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
@@ -74,6 +73,8 @@ void AddTypeAndClass(Json& object, uint16_t type, uint16_t klass) {
     object["CLASSname"] = ClassMnemonic(klass);
 }
 
+}  // namespace
+
 // One record of the message into `out`; false when a read inside its data goes beyond the
 // received bytes.
 bool RecordJson(const Message& message, const ResourceRecord& record, Json& out) {
@@ -88,6 +89,8 @@ bool RecordJson(const Message& message, const ResourceRecord& record, Json& out)
     out["rdata" + JsonTypeName(record.type)] = DataText(data);
     return !reply.Failed();
 }
+
+namespace {
 
 // The response code's name with the OPT record's upper bits (RFC 6891, 8945, 7873), or nullptr.
 const char* ExtendedResponseCodeName(unsigned rcode) {

@@ -92,6 +92,7 @@ ExchangeResult EncryptedTransport::Connect(ExchangeResult r, const StopSignal& s
 
 ExchangeResult EncryptedTransport::Exchange(std::span<const uint8_t> query, const StopSignal& stop) {
     const uint32_t start = MonotonicMilliseconds();
+    const uint64_t startMicroseconds = MonotonicMicroseconds();
     ExchangeResult r;
     // A reused connection may have been closed by the server while idle: then once more anew.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -104,6 +105,7 @@ ExchangeResult EncryptedTransport::Exchange(std::span<const uint8_t> query, cons
         if (!reused || !ClosedWhileIdle(r)) break;
     }
     r.milliseconds = MonotonicMilliseconds() - start;
+    r.microseconds = MonotonicMicroseconds() - startMicroseconds;
     return r;
 }
 

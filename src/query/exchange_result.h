@@ -60,6 +60,7 @@ struct ExchangeResult {
     size_t bytesReceived = 0;    // of the reply: all of it once it came, else what came
     size_t bytesExpected = 0;    // the reply's length as the server announced it (a length prefix); 0: none
     uint32_t milliseconds = 0;   // from just before sending to the end of the exchange
+    uint64_t microseconds = 0;   // the same time to the microsecond (a comparison's latency)
     ExchangeFailure failure = ExchangeFailure::None;
     std::string errorText;       // the system's description of the error, where it gave one
     std::string subject;         // what the failure is about, where the failure says

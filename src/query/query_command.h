@@ -14,6 +14,7 @@
 #include "net/socket_address.h"
 #include "wire/message.h"
 #include "output/output_log.h"
+#include "query/comparison.h"
 #include "query/exchange_result.h"
 #include "query/trace_walk.h"
 #include "servers/server_form.h"
@@ -63,7 +64,13 @@ struct QueryRequest {
     // servers (which are then not used), one walk per type.
     bool trace = false;
     std::string rootHintsPath;            // the root servers of a trace; empty: kDefaultRootHintsPath
+    // Asks every ticked server at once instead of one after another until one answers, one
+    // message per type, each server `repeat` times in a row; then compares their answers.
+    bool compare = false;
+    int repeat = 1;  // 1 to kMaxRepeat
 };
+
+inline constexpr int kMaxRepeat = 100;
 
 // Why a query did not start; the caller shows the matching warning.
 enum class QueryStartResult {
@@ -116,6 +123,8 @@ public:
     virtual void WorkerBusy(bool /*busy*/) {}
     // A server's reply was reported (after its rows were written).
     virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}
+    // A comparison of every ticked server's answer to one question, after its rows were written.
+    virtual void ComparisonMade(const Comparison& /*comparison*/) {}
     // The query is over. The last call the command makes for this query.
     virtual void QueryFinished(const QueryOutcome& outcome) = 0;
 };

@@ -11,6 +11,7 @@
 #include "net/socket_address.h"
 #include "net/tls_trust.h"
 #include "present/response_report.h"
+#include "query/compare_runner.h"
 #include "query/exchange_rows.h"
 #include "query/https_transport.h"
 #include "query/query_name.h"
@@ -393,7 +394,13 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     // One message with every question, or (one per type) one message per question. A zone
     // transfer asks in a message of its own (after the others' in the one-message form).
     std::vector<std::vector<uint16_t>> messages;
-    if (request.onePerType) {
+    if (request.compare) {
+        // A comparison is of one question's answers; a zone transfer is not compared.
+        for (uint16_t type : types) {
+            if (!IsTransferType(type)) messages.push_back({type});
+            else log.AddOutput(LogError, u"A zone transfer is not asked in a comparison");
+        }
+    } else if (request.onePerType) {
         for (uint16_t type : types) messages.push_back({type});
     } else {
         std::vector<uint16_t> others;
@@ -403,7 +410,10 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
         for (uint16_t type : types)
             if (IsTransferType(type)) messages.push_back({type});
     }
-    int ticked = 0;
+    // A comparison of transfer types alone asks no server, yet the ticked ones are not missing.
+    int ticked = request.compare ? static_cast<int>(std::count_if(request.servers.begin(), request.servers.end(),
+                                                                  [](const QueryServerRow& row) { return row.ticked; }))
+                                 : 0;
     Message reply;
     ReportScratch scratch;
     for (size_t i = 0; i < messages.size(); ++i) {
@@ -452,6 +462,14 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             break;
         }
         if (i == 0) hooks.QueryStarted();
+        if (request.compare) {
+            const CompareMessage compared{*message, padded, mac, paddedMac, sent, questions[0], request.klass};
+            const CompareRound r = CompareServers(log, hooks, control, request, compared, outcome.exchanges);
+            ticked = r.ticked;
+            if (r.answered) outcome.answered = true;
+            if (r.stopQuery || r.ticked == 0) break;
+            continue;
+        }
         Round round{log,   hooks,   control, startThread, *message, padded, outcome.exchanges, servers,
                     reply, scratch, mac,     paddedMac,   transferType, sent,  questions, request.klass};
         const ServersResult r = AskServers(round, request);

@@ -19,12 +19,19 @@ ExchangeResult SocketTransport::Open() {
     return r;
 }
 
-void SocketTransport::StartClock() { start_ = MonotonicMilliseconds(); }
+void SocketTransport::StartClock() {
+    start_ = MonotonicMilliseconds();
+    startMicroseconds_ = MonotonicMicroseconds();
+}
 
-uint32_t SocketTransport::Elapsed() const { return MonotonicMilliseconds() - start_; }
+uint32_t SocketTransport::Elapsed() {
+    elapsedMicroseconds_ = MonotonicMicroseconds() - startMicroseconds_;
+    return MonotonicMilliseconds() - start_;
+}
 
 ExchangeResult SocketTransport::Failed(ExchangeResult r, ExchangeFailure failure, int error) {
     r.milliseconds = Elapsed();
+    r.microseconds = elapsedMicroseconds_;
     socket_.Close();
     r.failure = failure;
     if (error != 0) r.errorText = SystemErrorText(error);
@@ -38,6 +45,7 @@ ExchangeResult SocketTransport::Answered(ExchangeResult r, std::vector<uint8_t> 
 
 ExchangeResult SocketTransport::Received(ExchangeResult r, std::vector<uint8_t> reply, uint32_t milliseconds) {
     r.milliseconds = milliseconds;
+    r.microseconds = elapsedMicroseconds_;
     r.bytesReceived = reply.size();
     r.reply = std::move(reply);
     r.failure = ExchangeFailure::None;

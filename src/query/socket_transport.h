@@ -19,7 +19,8 @@ protected:
 
     const Socket& socket() const { return socket_; }
     void StartClock();
-    uint32_t Elapsed() const;
+    // The milliseconds since StartClock; the reading is kept, to the microsecond, for the result.
+    uint32_t Elapsed();
     // Ends the exchange without a reply: the socket is closed, the result says why (with the
     // system's text for a nonzero errno value).
     ExchangeResult Failed(ExchangeResult r, ExchangeFailure failure, int error = 0);
@@ -32,6 +33,8 @@ private:
     int socketType_;
     Socket socket_;
     uint32_t start_ = 0;
+    uint64_t startMicroseconds_ = 0;
+    uint64_t elapsedMicroseconds_ = 0;  // at the last Elapsed()
 };
 
 }  // namespace vexor

@@ -3,7 +3,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,29 @@
 #include "wire/reply_match.h"
 
 namespace vexor {
+
+namespace {
+
+uint64_t RealtimeMicroseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The kernel's time of a datagram's arrival (SO_TIMESTAMPNS), in the realtime clock's
+// microseconds; 0 when the message carries none.
+uint64_t ArrivalMicroseconds(msghdr& message) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS || c->cmsg_len < CMSG_LEN(sizeof(timespec)))
+            continue;
+        timespec ts{};
+        std::memcpy(&ts, CMSG_DATA(c), sizeof ts);
+        return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+    }
+    return 0;
+}
+
+}  // namespace
 
 UdpTransport::UdpTransport(const SocketAddress& server, size_t replyBufferSize)
     : SocketTransport(TransportKind::Udp, server, SOCK_DGRAM),
@@ -25,6 +51,11 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
     const SocketAddress& server = Server();
     if (connect(socket().fd(), server.Get(), server.length) != 0)
         return Failed(std::move(r), ExchangeFailure::SendFailed, errno);
+    // The reply's arrival as the kernel saw it: a thread that reads it late (many exchanges at
+    // once on few processors) does not stretch the server's time.
+    const int on = 1;
+    const bool stamped = setsockopt(socket().fd(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+    const uint64_t sentAt = RealtimeMicroseconds();
     const IoResult sent = SendAll(socket(), query, stop, WhenBoth::Ready);
     if (sent.end == IoEnd::Stopped) return Failed(std::move(r), ExchangeFailure::Stopped);
     if (sent.end != IoEnd::Done) return Failed(std::move(r), ExchangeFailure::SendFailed, sent.error);
@@ -33,10 +64,18 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
     std::vector<uint8_t> buffer(replyBufferSize_);
     while (true) {
         SocketAddress from;
-        from.length = sizeof from.storage;
+        iovec data{buffer.data(), buffer.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+        msghdr message{};
+        message.msg_name = &from.storage;
+        message.msg_namelen = sizeof from.storage;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
         // MSG_TRUNC makes the call return the datagram's real length, so a longer one is seen.
-        const ssize_t n = recvfrom(socket().fd(), buffer.data(), buffer.size(), MSG_TRUNC,
-                                   reinterpret_cast<sockaddr*>(&from.storage), &from.length);
+        const ssize_t n = recvmsg(socket().fd(), &message, MSG_TRUNC);
+        from.length = message.msg_namelen;
         if (n >= 0) {
             const size_t length = static_cast<size_t>(n);
             const size_t held = length < buffer.size() ? length : buffer.size();
@@ -51,8 +90,12 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
                     return Failed(std::move(r), ExchangeFailure::ReplyTooLong);
                 }
                 const uint32_t milliseconds = Elapsed();
+                const uint64_t arrived = stamped ? ArrivalMicroseconds(message) : 0;
                 buffer.resize(length);
-                return Answered(std::move(r), std::move(buffer), milliseconds);
+                r = Answered(std::move(r), std::move(buffer), milliseconds);
+                // The realtime clock may have been set meanwhile: then the read's own time stands.
+                if (arrived >= sentAt && arrived - sentAt <= r.microseconds) r.microseconds = arrived - sentAt;
+                return r;
             }
         } else if (!IsWouldBlock(errno)) {
             return Failed(std::move(r), ExchangeFailure::ReceiveFailed, errno);

@@ -75,6 +75,8 @@ std::optional<WindowSettings> ReadWindowSettings(const IniProfile& profile) {
     ReadFlag(keys, u"ClearOutput", s.clearOutput);
     ReadFlag(keys, u"Trace", s.trace);
     if (const std::u16string* hints = Find(keys, u"RootHints")) s.rootHints = *hints;
+    ReadFlag(keys, u"Compare", s.compare);
+    if (const std::u16string* repeat = Find(keys, u"Repeat")) s.repeat = std::clamp(ParseProfileInt(*repeat), 1, 100);
     if (const std::u16string* timeout = Find(keys, u"Timeout"))
         s.timeoutSeconds = std::clamp(ParseProfileInt(*timeout), 0, 99);
     // A server's text holds no space (a URL's path has none), though it may hold a comma.
@@ -109,6 +111,8 @@ bool WriteWindowSettings(IniProfile& profile, const WindowSettings& s) {
         {u"TcpRetry", Flag(s.tcpRetry)},
         {u"Edns", Flag(s.edns)},
         {u"ClearOutput", Flag(s.clearOutput)},
+        {u"Compare", Flag(s.compare)},
+        {u"Repeat", Number(s.repeat)},
         {u"Timeout", Number(s.timeoutSeconds)},
         {u"UntickedServers", Joined(unticked, u' ')},
         {u"Trace", Flag(s.trace)},

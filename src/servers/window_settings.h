@@ -17,6 +17,8 @@ struct WindowSettings {
     bool tcpRetry = true;
     bool edns = false;
     bool clearOutput = false;
+    bool compare = false;  // "Ask every ticked server"
+    int repeat = 1;        // 1 to 100
     int timeoutSeconds = 2;
     // The servers the user unticked, as the list writes them. Kept this way round so that a
     // server that comes later (a new system server) starts ticked, as every server does.

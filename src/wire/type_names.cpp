@@ -1,5 +1,7 @@
 #include "wire/type_names.h"
 
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "wire/record_types.h"
@@ -117,6 +119,12 @@ std::optional<uint16_t> ParseZoneClassName(std::string_view text) {
     }
     if (value > 0xFFFF) return std::nullopt;
     return static_cast<uint16_t>(value);
+}
+
+std::string ResponseCodeMnemonic(unsigned rcode) {
+    static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
+                                             "YXDOMAIN", "YXRRSET", "NXRRSET",  "NOTAUTH",  "NOTZONE"};
+    return rcode < std::size(kNames) ? kNames[rcode] : "RCODE" + std::to_string(rcode);
 }
 
 }  // namespace vexor

@@ -29,4 +29,7 @@ std::string ZoneClassName(uint16_t code);
 // Reads those spellings back, in any case (CLASSnnn too); nothing for any other text.
 std::optional<uint16_t> ParseZoneClassName(std::string_view text);
 
+// A header's response code by its registry name (NOERROR ... NOTZONE), else RCODEnnn.
+std::string ResponseCodeMnemonic(unsigned rcode);
+
 }  // namespace vexor

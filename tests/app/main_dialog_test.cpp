@@ -1,6 +1,7 @@
 // The main dialog on real widgets: start state, template, type picker, keys, warnings.
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -185,10 +186,12 @@ private slots:
                                           c_.upButton,    c_.downButton,     c_.refreshButton,
                                           c_.timeoutEdit, c_.recursionCheck, c_.reverseCombo,
                                           c_.typeList,    c_.uncheckAllButton,
+                                          dialog_->findChild<QWidget*>(QStringLiteral("compareCheck")),
                                           Control<QWidget>(QStringLiteral("traceCheck")),
                                           Control<QWidget>(QStringLiteral("rootHintsEdit")), c_.nameCombo,
                                           c_.queryButton, reinterpret_cast<QWidget*>(c_.outputList),
                                           c_.clearOutputCheck, c_.onePerTypeCheck,
+                                          dialog_->findChild<QWidget*>(QStringLiteral("repeatSpin")),
                                           c_.tcpRetryCheck, c_.ednsCheck,
                                           dialog_->findChild<QWidget*>(QStringLiteral("ixfrSerialEdit")),
                                           c_.aboutButton, c_.closeButton};
@@ -732,6 +735,8 @@ private slots:
         QCOMPARE(c.nameCombo->count(), 2);
         first->findChild<QCheckBox*>(QStringLiteral("traceCheck"))->setChecked(true);
         first->findChild<QLineEdit*>(QStringLiteral("rootHintsEdit"))->setText(QStringLiteral("/tmp/lab.hints"));
+        first->findChild<QCheckBox*>(QStringLiteral("compareCheck"))->setChecked(true);
+        first->findChild<QSpinBox*>(QStringLiteral("repeatSpin"))->setValue(12);
         first.reset();
 
         CMainDialog second(options);
@@ -749,6 +754,8 @@ private slots:
         QCOMPARE(d.timeoutEdit->text(), QStringLiteral("7"));
         QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("traceCheck"))->isChecked());
         QCOMPARE(second.findChild<QLineEdit*>(QStringLiteral("rootHintsEdit"))->text(), QStringLiteral("/tmp/lab.hints"));
+        QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("compareCheck"))->isChecked());
+        QCOMPARE(second.findChild<QSpinBox*>(QStringLiteral("repeatSpin"))->value(), 12);
         QAbstractItemModel* kept = d.serverList->model();
         QCOMPARE(kept->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(kept->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));

@@ -16,7 +16,11 @@
 #include <memory>
 #include <thread>
 
+#include <QSpinBox>
+#include <QTemporaryDir>
+
 #include "app/dump_list_ctrl.h"
+#include "app/latency_pane.h"
 #include "app/main_dialog.h"
 #include "ui_test_support.h"
 
@@ -137,6 +141,84 @@ private slots:
         QCOMPARE(c_.outputList->model()->rowCount(), rows.size());
         QCOMPARE(dialog_->FirstLine(), 0);
         QCOMPARE(TopRow(), 0);
+    }
+
+    // "Ask every ticked server": every server at once, its report in list order though the silent
+    // one ends last, the comparison's rows, and the chart's window with a bar per server, which
+    // saves as a PNG file.
+    void compareEveryTickedServer() {
+        Open({kSilent1, kFixture, kNobody}, "1");
+        auto* compare = dialog_->findChild<QCheckBox*>(QStringLiteral("compareCheck"));
+        auto* repeat = dialog_->findChild<QSpinBox*>(QStringLiteral("repeatSpin"));
+        QVERIFY(compare && repeat);
+        QCOMPARE(compare->isChecked(), false);  // the default stays: in order until one answers
+        QCOMPARE(repeat->value(), 1);
+        QTest::mouseClick(compare, Qt::LeftButton, {}, QPoint(4, compare->height() / 2));
+        QVERIFY(compare->isChecked());
+        repeat->setValue(3);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        QTRY_COMPARE(Caption(), QStringLiteral("&Abort"));
+        QTRY_COMPARE_WITH_TIMEOUT(Caption(), QStringLiteral("&Query"), 10000);
+
+        const int silent = Find(QStringLiteral("Sending query to 127.0.0.91"));
+        const int fixture = Find(QStringLiteral("Sending query to 127.0.0.77"));
+        const int nobody = Find(QStringLiteral("Sending query to 127.0.0.93"));
+        QVERIFY(silent >= 0 && silent < fixture && fixture < nobody);
+        QCOMPARE(Find(QStringLiteral("DNS request timed-out")), silent + 1);
+        QVERIFY(Find(QStringLiteral("Comparison of www.vexor.test IN A: 1 of 3 servers answered, they agree")) > nobody);
+        QVERIFY(Find(QStringLiteral("127.0.0.77<30>UDP<10>answered<10>NOERROR<10>")) > nobody);
+
+        CLatencyPane* pane = dialog_->LatencyPane();
+        QVERIFY(pane);
+        QTRY_VERIFY(pane->isVisible());
+        QTRY_COMPARE(pane->Chart()->Sections().size(), size_t(1));
+        const std::vector<LatencyBar>& bars = pane->Chart()->Sections()[0].bars;
+        QCOMPARE(bars.size(), size_t(3));
+        QCOMPARE(bars[0].server, QStringLiteral("127.0.0.91"));
+        QCOMPARE(bars[0].answered, false);
+        QCOMPARE(bars[0].status, QStringLiteral("timed out"));
+        QCOMPARE(bars[1].answered, true);
+        QCOMPARE(bars[1].samples, 3);
+        QVERIFY(bars[1].fastest <= bars[1].median && bars[1].median <= bars[1].slowest);
+        QCOMPARE(bars[2].status, QStringLiteral("failed"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("latency.png"));
+        QSignalSpy saved(pane, &CLatencyPane::chartSaved);
+        pane->SaveChartTo(path);
+        QTRY_COMPARE(saved.size(), 1);
+        QCOMPARE(saved[0][1].toString(), QString());
+        QImage image(path);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), pane->Chart()->Render().width());
+
+        // A plain query afterwards asks in order again; the chart is emptied for the next run.
+        QTest::mouseClick(compare, Qt::LeftButton, {}, QPoint(4, compare->height() / 2));
+        QVERIFY(!compare->isChecked());
+        c_.clearOutputCheck->setChecked(true);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Caption(), QStringLiteral("&Query"), 10000);
+        QCOMPARE(Find(QStringLiteral("Comparison of ")), -1);
+        QCOMPARE(Find(QStringLiteral("Sending query to 127.0.0.93")), -1);  // the fixture answered first
+        QVERIFY(pane->Chart()->Sections().empty());
+        QVERIFY(!pane->isVisible());
+    }
+
+    // Escape stops a comparison at once, each silent server's long time-out notwithstanding.
+    void escapeAbortsAComparison() {
+        Open({kSilent1, kSilent2}, "60");
+        while (!silent1_->Take().isEmpty() || !silent2_->Take().isEmpty()) {
+        }
+        dialog_->findChild<QCheckBox*>(QStringLiteral("compareCheck"))->setChecked(true);
+        QTest::mouseClick(c_.queryButton, Qt::LeftButton);
+        // Both have their query: they are asked at once. (Take empties the socket, so the result is kept.)
+        bool asked1 = false, asked2 = false;
+        QTRY_VERIFY((asked1 = asked1 || !silent1_->Take().isEmpty()) && (asked2 = asked2 || !silent2_->Take().isEmpty()));
+        QTest::keyClick(c_.outputList, Qt::Key_Escape);
+        QTRY_COMPARE_WITH_TIMEOUT(Caption(), QStringLiteral("&Query"), 5000);
+        const QStringList rows = test::RowTexts(dialog_->Log());
+        QCOMPARE(rows.filter(QStringLiteral("Operation aborted")).size(), 2);
+        QCOMPARE(rows.filter(QStringLiteral("DNS request timed-out")).size(), 0);
     }
 
     // A system server on ::1 is asked over IPv6 after a silent IPv4 one, and its answer is read.

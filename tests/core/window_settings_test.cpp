@@ -41,6 +41,8 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
     s.tcpRetry = false;
     s.edns = true;
     s.clearOutput = true;
+    s.compare = true;
+    s.repeat = 25;
     s.timeoutSeconds = 7;
     s.untickedServers = {"192.0.2.1", "https://dns.example:8443/q?x=1,2"};
     s.names = {u"b\u00fccher.example", u"www.vexor.test"};
@@ -57,6 +59,8 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
     EXPECT_FALSE(back->tcpRetry);
     EXPECT_TRUE(back->edns);
     EXPECT_TRUE(back->clearOutput);
+    EXPECT_TRUE(back->compare);
+    EXPECT_EQ(back->repeat, 25);
     EXPECT_EQ(back->timeoutSeconds, 7);
     EXPECT_EQ(back->untickedServers, s.untickedServers);
     EXPECT_EQ(back->names, s.names);
@@ -70,13 +74,15 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
 }
 
 TEST_F(SettingsFile, ValuesThatCannotBeReadKeepTheirDefaults) {
-    Write("[settings]\ntypes=1,x,70000,-3,28\ntimeout=300\nrecursion=maybe\n");
+    Write("[settings]\ntypes=1,x,70000,-3,28\ntimeout=300\nrecursion=maybe\nrepeat=500\n");
     const std::optional<WindowSettings> s = ReadWindowSettings(IniProfile(path_));
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->tickedTypes, (std::vector<uint16_t>{1, 28}));
     EXPECT_EQ(s->timeoutSeconds, 99);
     EXPECT_FALSE(s->recursion);  // not a number: 0, as every profile number reads
     EXPECT_TRUE(s->tcpRetry);
+    EXPECT_EQ(s->repeat, 100);
+    EXPECT_FALSE(s->compare);
 }
 
 TEST(RememberName, LatestFirstOnceEachTwentyAtMost) {

@@ -204,5 +204,26 @@ TEST(EncryptedE2E, FailuresAreOneErrorRow) {
     EXPECT_EQ(named.status, 0) << named.out;
 }
 
+// --compare over TLS and HTTPS: both servers asked at once, each over its own transport, and
+// their answers (the same records, the resolver's TTLs ignored) in one group.
+TEST(EncryptedE2E, CompareOverTlsAndHttps) {
+    const CliRun r = RunCli({"--json", "--repeat", "2", "--ca-file", kCa, "-s", kTls, "-s", kHttps, "www.vexor.test"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto docs = nlohmann::json::parse(r.out);
+    ASSERT_EQ(docs.size(), 1u);
+    const auto& servers = docs[0]["servers"];
+    ASSERT_EQ(servers.size(), 2u);
+    EXPECT_EQ(servers[0]["transport"], "tls");
+    EXPECT_EQ(servers[0]["port"], 853);
+    EXPECT_EQ(servers[1]["transport"], "https");
+    EXPECT_EQ(servers[1]["port"], 443);
+    for (const auto& server : servers) {
+        EXPECT_EQ(server["status"], "answered") << server.dump();
+        EXPECT_EQ(server["samples"].size(), 2u);
+        EXPECT_EQ(server["group"], 0);
+    }
+    EXPECT_EQ(docs[0]["groups"].size(), 1u);
+}
+
 }  // namespace
 }  // namespace vexor::e2e

@@ -1,0 +1,104 @@
+#include "app/latency_pane.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+#include "app/app_strings.h"
+#include "app/report_file.h"
+#include "text/text_encoding.h"
+#include "wire/type_names.h"
+
+namespace vexor::app {
+
+LatencySection LatencySectionOf(const Comparison& c) {
+    LatencySection section;
+    std::u16string type;
+    AppendZoneTypeName(type, c.type);
+    section.title = QString::fromStdU16String(c.name) + QLatin1Char(' ') + QString::fromStdU16String(type);
+    if (c.repeat > 1) section.title += QStringLiteral(" (%1 asks per server: median, fastest to slowest)").arg(c.repeat);
+    for (const ComparedServer& s : c.servers) {
+        LatencyBar bar;
+        bar.server = QString::fromStdString(s.shownAs);
+        bar.samples = static_cast<int>(s.samples.size());
+        bar.answered = !s.samples.empty();
+        if (bar.answered) {
+            bar.median = MedianOf(s.samples);
+            const auto [low, high] = std::minmax_element(s.samples.begin(), s.samples.end());
+            bar.fastest = *low;
+            bar.slowest = *high;
+        }
+        switch (s.status) {
+            case ServerStatus::Answered: bar.status = QStringLiteral("answered"); break;
+            case ServerStatus::TimedOut: bar.status = QStringLiteral("timed out"); break;
+            case ServerStatus::Failed: bar.status = QStringLiteral("failed"); break;
+            case ServerStatus::Aborted: bar.status = QStringLiteral("aborted"); break;
+        }
+        section.bars.push_back(std::move(bar));
+    }
+    return section;
+}
+
+CLatencyPane::CLatencyPane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("latencyPane"));
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    chart_ = new CLatencyChart;
+    scroll->setWidget(chart_);
+    copyButton_ = new QPushButton(QStringLiteral("Copy Chart"), this);
+    copyButton_->setObjectName(QStringLiteral("copyChartButton"));
+    saveButton_ = new QPushButton(QStringLiteral("Save Chart as PNG..."), this);
+    saveButton_->setObjectName(QStringLiteral("saveChartButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(copyButton_);
+    buttons->addWidget(saveButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    layout->addLayout(buttons);
+    connect(copyButton_, &QPushButton::clicked, this, &CLatencyPane::CopyChart);
+    connect(saveButton_, &QPushButton::clicked, this, &CLatencyPane::SaveChart);
+}
+
+void CLatencyPane::CopyChart() { QApplication::clipboard()->setImage(chart_->Render()); }
+
+void CLatencyPane::SaveChart() {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Chart"), QStringLiteral("vexor-latency.png"),
+                                                      QStringLiteral("PNG images (*.png);;All files (*)"));
+    if (!path.isEmpty()) SaveChartTo(path);
+}
+
+void CLatencyPane::SaveChartTo(const QString& path) {
+    // The image is drawn and encoded here (no disk); only the writing runs off this thread.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    chart_->Render().save(&buffer, "PNG");
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
+        const QString error = watcher->result();
+        watcher->deleteLater();
+        if (!error.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
+                            QStringLiteral("The chart could not be saved to %1.\n%2").arg(path, error), QMessageBox::Ok,
+                            window());
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        }
+        emit chartSaved(path, error);
+    });
+    watcher->setFuture(QtConcurrent::run([path, bytes = std::move(bytes)] { return WriteReportFile(path, bytes); }));
+}
+
+}  // namespace vexor::app
