@@ -137,8 +137,15 @@ TEST(TraceE2e, HintsFileThatCannotBeUsedSaysWhy) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.out.find("Cannot use the root hints file /nonexistent/root.hints: No such file or directory"),
               std::string::npos);
-    const CliRun usage = RunCli({"--trace", "--json", "www.example.test", "A", "AAAA"});
-    EXPECT_EQ(usage.status, 2);
+    // Forms a trace does not take are usage errors, not something else done silently.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--trace", "--json", "www.example.test", "A", "AAAA"},
+          {"--trace", "--compare", "www.example.test"}, {"--trace", "--repeat", "3", "www.example.test"},
+          {"--trace", "--short", "www.example.test"}, {"--root-hints", kHints, "www.example.test"}}) {
+        const CliRun usage = RunCli(args);
+        EXPECT_EQ(usage.status, 2) << args[1];
+        EXPECT_EQ(usage.out, "") << args[1];
+    }
 }
 
 }  // namespace
