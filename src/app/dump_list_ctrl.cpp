@@ -5,24 +5,20 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <ctime>
 #include <string>
 
-#include "app/app_strings.h"
 #include "app/output_delegate.h"
 #include "app/output_model.h"
 #include "app/plain_tool_tip.h"
@@ -168,20 +164,8 @@ void CDumpListCtrl::SaveReportTo(const QString& path) {
     const std::vector<std::string> servers = ServersAsked(model_->Log());
     QByteArray bytes = QByteArray::fromStdString(ReportHeaderLine(VEXOR_VERSION, now, LocalUtcOffset(now), servers) +
                                                  ReportText(model_->Log()));
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
-        if (!error.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                            QStringLiteral("The report could not be saved to %1.\n%2").arg(path, error), QMessageBox::Ok,
-                            window());
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        }
-        emit reportSaved(path, error);
-    });
-    watcher->setFuture(QtConcurrent::run([path, bytes = std::move(bytes)] { return WriteReportFile(path, bytes); }));
+    WriteFileInBackground(this, path, std::move(bytes), QStringLiteral("report"),
+                          [this, path](const QString& error) { emit reportSaved(path, error); });
 }
 
 void CDumpListCtrl::ClearOutput() {

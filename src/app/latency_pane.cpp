@@ -4,17 +4,13 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
-#include "app/app_strings.h"
 #include "app/report_file.h"
 #include "text/text_encoding.h"
 #include "wire/type_names.h"
@@ -85,20 +81,8 @@ void CLatencyPane::SaveChartTo(const QString& path) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     chart_->Render().save(&buffer, "PNG");
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, path] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
-        if (!error.isEmpty()) {
-            QMessageBox box(QMessageBox::Warning, ApplicationTitle(),
-                            QStringLiteral("The chart could not be saved to %1.\n%2").arg(path, error), QMessageBox::Ok,
-                            window());
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        }
-        emit chartSaved(path, error);
-    });
-    watcher->setFuture(QtConcurrent::run([path, bytes = std::move(bytes)] { return WriteReportFile(path, bytes); }));
+    WriteFileInBackground(this, path, std::move(bytes), QStringLiteral("chart"),
+                          [this, path](const QString& error) { emit chartSaved(path, error); });
 }
 
 }  // namespace vexor::app
