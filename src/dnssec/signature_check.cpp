@@ -93,7 +93,8 @@ bool ImportKey(const AlgorithmRow& row, gnutls_pubkey_t key, std::span<const uin
 
 bool Verify(const AlgorithmRow& row, gnutls_pubkey_t key, std::span<const uint8_t> data, std::span<const uint8_t> signature) {
     const gnutls_datum_t message = Datum(data.data(), data.size());
-    // SHA-1 is what algorithms 5 and 7 are; the library refuses it by default for certificates.
+    // Algorithms 5 and 7 are SHA-1 by definition: ask the library not to refuse the hash as it may
+    // for certificates.
     const unsigned flags = row.sign == GNUTLS_SIGN_RSA_SHA1 ? GNUTLS_VERIFY_ALLOW_SIGN_WITH_SHA1 : 0;
     if (row.form != KeyForm::Ecdsa) {
         const gnutls_datum_t sig = Datum(signature.data(), signature.size());

@@ -38,7 +38,8 @@ SignatureStatus VerifySignature(uint8_t algorithm, std::span<const uint8_t> publ
 // Checks an RRSIG (its record data) over an RRset with the DNSKEY whose record data is given, at
 // time `now` (seconds since the epoch, taken modulo 2^32): the key is a zone key of the RRSIG's
 // algorithm and key tag, the time lies in the window, and the signature verifies over the signed
-// data of RrsigSignedData.
+// data of RrsigSignedData. What the key is to the records is the caller's to check: that its owner
+// is the RRSIG's signer name and that the signer is the zone the records belong to.
 SignatureStatus VerifyRrsig(std::span<const uint8_t> rrsigRdata, std::span<const RrsetRecord> rrset,
                             std::span<const uint8_t> dnskeyRdata, uint32_t now);
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,6 +237,8 @@ const AlgorithmCase kAlgorithms[] = {
     {"ED25519", 15, GNUTLS_PK_EDDSA_ED25519, GNUTLS_CURVE_TO_BITS(GNUTLS_ECC_CURVE_ED25519), GNUTLS_SIGN_EDDSA_ED25519, 0},
     {"ED448", 16, GNUTLS_PK_EDDSA_ED448, GNUTLS_CURVE_TO_BITS(GNUTLS_ECC_CURVE_ED448), GNUTLS_SIGN_EDDSA_ED448, 0},
 };
+
+void PrintTo(const AlgorithmCase& c, std::ostream* os) { *os << c.name; }
 
 // A big-endian integer as exactly `size` bytes.
 Bytes Fixed(const gnutls_datum_t& value, size_t size) {
