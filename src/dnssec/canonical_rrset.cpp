@@ -43,7 +43,7 @@ bool LowerName(std::span<const uint8_t> name, std::vector<uint8_t>& out) {
     return ReadCanonicalName(name.data(), name.size(), 0, out, end) && end == name.size();
 }
 
-// The name's data with its names as `nameOf` gives them (the name at an offset of the data).
+// A record's data with each of its names as `nameOf` gives it (from the field where it lies).
 template <class NameOf>
 bool RebuildData(const RecordType& type, std::span<const uint8_t> rdata, std::vector<uint8_t>& out, NameOf nameOf) {
     RecordFields fields;
