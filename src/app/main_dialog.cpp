@@ -470,6 +470,10 @@ void CMainDialog::ShowLatencyWindow() {
         latencyPane_->setWindowFlag(Qt::Window);
         latencyPane_->setWindowTitle(QStringLiteral("Vexor - Latency"));
         latencyPane_->resize(latencyPane_->sizeHint().expandedTo(QSize(560, 320)));
+        if (const QScreen* here = screen()) {
+            const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            latencyPane_->move(PlaceBeside(here->availableGeometry(), frameGeometry(), latencyPane_->size(), titleBar));
+        }
     }
     if (!latencyPane_->isVisible()) latencyPane_->show();
 }

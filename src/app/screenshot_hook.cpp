@@ -71,7 +71,9 @@ MainDialogOptions ScreenshotDialogOptions() {
         options.stubResolvConf = resolv.toStdString();
         // The picture's servers are the test server on loopback: its name is known, and asking
         // the system for it would send a query off the machine.
-        options.nameLookup = [](const SocketAddress&) { return std::optional<std::string>("ns1.vexor.test"); };
+        options.nameLookup = [](const SocketAddress& address) {
+            return NumericAddressText(address) == "127.0.0.77" ? std::optional<std::string>("ns1.vexor.test") : std::nullopt;
+        };
         // A profile of the picture's own: the window opens at its first size whatever the user's
         // profile remembers, and the picture's maximised size is not remembered for the user.
         const QString profile = Env("VEXOR_SCREENSHOT_PROFILE");
@@ -89,10 +91,19 @@ void InstallScreenshotHook(CMainDialog& dialog) {
     if (types.isEmpty()) types = QStringLiteral("1");
 
     const bool withMenu = !Env("VEXOR_SCREENSHOT_MENU").isEmpty();
+    const bool compare = !Env("VEXOR_SCREENSHOT_COMPARE").isEmpty();
 
-    QObject::connect(&dialog, &CMainDialog::queryFinished, &dialog, [&dialog, path, withMenu] {
+    QObject::connect(&dialog, &CMainDialog::queryFinished, &dialog, [&dialog, path, withMenu, compare] {
         if (withMenu) {
             SaveMaximisedWithMenu(dialog, path);
+            return;
+        }
+        if (compare) {
+            // The latency chart is a window of its own beside the dialog: the whole screen.
+            QTimer::singleShot(500, &dialog, [&dialog, path] {
+                dialog.screen()->grabWindow(0).save(path, "PNG");
+                dialog.reject();
+            });
             return;
         }
         // Let the last rows paint before the picture is taken.
@@ -101,7 +112,7 @@ void InstallScreenshotHook(CMainDialog& dialog) {
             dialog.reject();
         });
     });
-    QTimer::singleShot(500, &dialog, [&dialog, name, types] {
+    QTimer::singleShot(500, &dialog, [&dialog, name, types, compare] {
         Control<QLineEdit>(dialog, "nameEdit")->setText(name);
         CQueryTypeModel* picker = Control<CQueryTypeView>(dialog, "typeList")->TypeModel();
         for (const QString& code : types.split(u',', Qt::SkipEmptyParts))
@@ -109,6 +120,7 @@ void InstallScreenshotHook(CMainDialog& dialog) {
         // Servers commonly refuse a message with several questions: ask one type at a time. With
         // one type the option stays as the profile has it.
         if (types.count(u',') > 0) Control<QCheckBox>(dialog, "onePerTypeCheck")->setChecked(true);
+        if (compare) Control<QCheckBox>(dialog, "compareCheck")->setChecked(true);
         // A picture of a trace: from the root servers of this hints file (the test hierarchy's).
         const QString hints = Env("VEXOR_SCREENSHOT_TRACE_HINTS");
         if (!hints.isEmpty()) {

@@ -39,4 +39,13 @@ QPoint PlaceWindow(const QList<QRect>& screens, const QRect& primary, QSize size
     return Clamped(centred, outer, primary);
 }
 
+QPoint PlaceBeside(const QRect& area, const QRect& frame, QSize size, int titleBar) {
+    const QSize outer(size.width(), size.height() + titleBar);
+    const int areaRight = area.left() + area.width();  // one past the last column
+    int x = areaRight - outer.width();
+    if (frame.left() + frame.width() + outer.width() <= areaRight) x = frame.left() + frame.width();
+    else if (frame.left() - outer.width() >= area.left()) x = frame.left() - outer.width();
+    return Clamped(QPoint(x, frame.top()), outer, area);
+}
+
 }  // namespace vexor::app

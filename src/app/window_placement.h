@@ -16,4 +16,10 @@ namespace vexor::app {
 QPoint PlaceWindow(const QList<QRect>& screens, const QRect& primary, QSize size, int titleBar,
                    std::optional<QPoint> remembered);
 
+// Where a second window's frame goes so that it is seen beside the main window's `frame` on the
+// screen room `area`: to its right when it fits there, else to its left, else at the right edge
+// of the room (over part of the main window); level with the main window's top as far as the
+// room allows. `size` and `titleBar` as above.
+QPoint PlaceBeside(const QRect& area, const QRect& frame, QSize size, int titleBar);
+
 }  // namespace vexor::app

@@ -697,6 +697,22 @@ private slots:
         QCOMPARE(PlaceWindow(screens, screens.first(), size, 24, kept), placed);
     }
 
+    // The latency chart's window goes beside the main one, wholly on the screen.
+    void chartWindowIsPlacedBeside_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("placed");
+        const QSize chart(560, 320);
+        QTest::newRow("room on the right") << QRect(0, 100, 700, 500) << QPoint(700, 100);
+        QTest::newRow("room on the left only") << QRect(600, 50, 700, 500) << QPoint(40, 50);
+        QTest::newRow("no room: at the right edge") << QRect(128, 68, 1024, 640) << QPoint(720, 68);
+        QTest::newRow("low on the screen: lifted") << QRect(0, 700, 700, 100) << QPoint(700, 456);
+    }
+    void chartWindowIsPlacedBeside() {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, placed);
+        QCOMPARE(PlaceBeside(QRect(0, 0, 1280, 800), frame, QSize(560, 320), 24), placed);
+    }
+
     // The settings of the last run come back: types, options, time-out, the ticks of the servers
     // and the names asked, the most recent first. Other sections keep their bytes.
     void settingsAreRemembered() {
