@@ -11,17 +11,12 @@
 #include "text/text_encoding.h"
 #include "wire/name_decoding.h"
 #include "wire/record_types.h"
+#include "wire/type_names.h"
 #include "wire/wire_reader.h"
 
 namespace vexor {
 
 namespace {
-
-const char* ResponseCodeName(unsigned rcode) {
-    static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
-                                             "YXDOMAIN", "YXRRSET", "NXRRSET",  "NOTAUTH",  "NOTZONE"};
-    return rcode < std::size(kNames) ? kNames[rcode] : nullptr;
-}
 
 std::string Hex(const uint8_t* bytes, size_t n) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -219,21 +219,13 @@ void WriteTsigRow(OutputLog& log, TsigCheck check, uint16_t error) {
     }
 }
 
-namespace {
-std::string ResponseCodeName(unsigned rcode) {
-    static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
-                                             "YXDOMAIN", "YXRRSET", "NXRRSET",  "NOTAUTH",  "NOTZONE"};
-    return rcode < std::size(kNames) ? kNames[rcode] : "RCODE" + std::to_string(rcode);
-}
-}  // namespace
-
 void WriteTransferFailureRow(OutputLog& log, TransferProgress::Step step, unsigned rcode) {
     switch (step) {
         case TransferProgress::Step::Refused:
-            PrintMessage(log, LogError, u"The server refused the zone transfer (%S)", ResponseCodeName(rcode));
+            PrintMessage(log, LogError, u"The server refused the zone transfer (%S)", ResponseCodeMnemonic(rcode));
             return;
         case TransferProgress::Step::Failed:
-            PrintMessage(log, LogError, u"The zone transfer stopped with %S", ResponseCodeName(rcode));
+            PrintMessage(log, LogError, u"The zone transfer stopped with %S", ResponseCodeMnemonic(rcode));
             return;
         case TransferProgress::Step::NoSoa:
             PrintMessage(log, LogError, u"The zone transfer does not begin with a SOA record");

@@ -121,10 +121,15 @@ std::optional<uint16_t> ParseZoneClassName(std::string_view text) {
     return static_cast<uint16_t>(value);
 }
 
-std::string ResponseCodeMnemonic(unsigned rcode) {
+const char* ResponseCodeName(unsigned rcode) {
     static constexpr const char* kNames[] = {"NOERROR",  "FORMERR", "SERVFAIL", "NXDOMAIN", "NOTIMP", "REFUSED",
                                              "YXDOMAIN", "YXRRSET", "NXRRSET",  "NOTAUTH",  "NOTZONE"};
-    return rcode < std::size(kNames) ? kNames[rcode] : "RCODE" + std::to_string(rcode);
+    return rcode < std::size(kNames) ? kNames[rcode] : nullptr;
+}
+
+std::string ResponseCodeMnemonic(unsigned rcode) {
+    const char* name = ResponseCodeName(rcode);
+    return name != nullptr ? std::string(name) : "RCODE" + std::to_string(rcode);
 }
 
 }  // namespace vexor

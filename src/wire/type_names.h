@@ -29,7 +29,9 @@ std::string ZoneClassName(uint16_t code);
 // Reads those spellings back, in any case (CLASSnnn too); nothing for any other text.
 std::optional<uint16_t> ParseZoneClassName(std::string_view text);
 
-// A header's response code by its registry name (NOERROR ... NOTZONE), else RCODEnnn.
+// A header's response code by its registry name (NOERROR ... NOTZONE), else nullptr.
+const char* ResponseCodeName(unsigned rcode);
+// The same, else RCODEnnn.
 std::string ResponseCodeMnemonic(unsigned rcode);
 
 }  // namespace vexor

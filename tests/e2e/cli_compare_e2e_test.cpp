@@ -16,6 +16,9 @@ using vexor::testing::ScriptedServer;
 
 // Port 53 on addresses of their own, as the fixture's servers are (-p is one port for all).
 constexpr const char* kSilentAddress = "127.0.0.76";
+// The JSON test's own silent server: ctest runs the tests of this file side by side, and two
+// servers bound to one address and port would share its datagrams.
+constexpr const char* kJsonSilentAddress = "127.0.0.74";
 constexpr const char* kOtherAnswerAddress = "127.0.0.75";
 constexpr const char* kRefusedAddress = "127.0.0.79";  // nothing listens there
 
@@ -58,9 +61,9 @@ TEST(CliCompareE2E, ReportsThenTableThenDifferingGroups) {
 // --json with --repeat: one document per type, all in one array; each server's samples, median,
 // records and group; the groups partition the servers that answered.
 TEST(CliCompareE2E, JsonIsOneDocumentPerTypeInOneArray) {
-    ScriptedServer silent({.reply = false}, kSilentAddress, 53);
+    ScriptedServer silent({.reply = false}, kJsonSilentAddress, 53);
     ASSERT_TRUE(silent.Ok());
-    const CliRun r = RunCli({"--json", "--repeat", "3", "-t", "1", "-s", "127.0.0.77", "-s", "127.0.0.76",
+    const CliRun r = RunCli({"--json", "--repeat", "3", "-t", "1", "-s", "127.0.0.77", "-s", kJsonSilentAddress,
                              "www.vexor.test", "A", "TXT"});
     EXPECT_EQ(r.status, 0) << r.err;
     const auto docs = nlohmann::json::parse(r.out);
