@@ -26,6 +26,7 @@
 #include "app/app_strings.h"
 #include "app/dialog_units.h"
 #include "app/dump_list_ctrl.h"
+#include "app/chain_pane.h"
 #include "app/latency_pane.h"
 #include "app/left_text_check_box.h"
 #include "app/main_dialog_impl.h"
@@ -173,7 +174,7 @@ void CMainDialog::InitControls() {
 
 void CMainDialog::CreateControls() {
     const DialogBaseUnits u = BaseUnitsFor(font());
-    anchors_ = std::make_unique<CAnchorLayout>(MapDialogRect(u, 0, 0, 585, 365).size());
+    anchors_ = std::make_unique<CAnchorLayout>(MapDialogRect(u, 0, 0, 585, 380).size());
     resize(anchors_->Base());
 
     // The controls sit on a page at least the template's size. A window that the screen keeps
@@ -237,9 +238,15 @@ void CMainDialog::CreateControls() {
     repeatSpin_ = Place(new QSpinBox(page), u, "repeatSpin", 436, 332, 36, 14);
     repeatSpin_->setRange(1, kMaxRepeat);
     repeatLabel_->setBuddy(repeatSpin_);
+    // DNSSEC validation: a row of its own at the foot of both columns.
+    validateCheck_ = Place(new QCheckBox(QStringLiteral("&Validate DNSSEC"), page), u, "validateCheck", 7, 364, 143, 10);
+    trustAnchorLabel_ = Place(new QLabel(QStringLiteral("Trust a&nchor file:"), page), u, "trustAnchorLabel", 160, 365, 62, 8);
+    trustAnchorEdit_ = Place(new QLineEdit(page), u, "trustAnchorEdit", 224, 363, 354, 12);
+    trustAnchorEdit_->setPlaceholderText(QString::fromLatin1(kDefaultTrustAnchorPath));
+    trustAnchorLabel_->setBuddy(trustAnchorEdit_);
     aboutButton_ = Place(PushButton(page, QStringLiteral("&About...")), u, "aboutButton", 475, 330, 50, 14);
     closeButton_ = Place(PushButton(page, QStringLiteral("&Close")), u, "closeButton", 528, 330, 50, 14);
-    auto* separator = Place(new QFrame(page), u, "separator", 155, 7, 1, 351);
+    auto* separator = Place(new QFrame(page), u, "separator", 155, 7, 1, 366);
     separator->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     separator->setFixedWidth(2);
     queryButton_->setDefault(true);
@@ -247,6 +254,7 @@ void CMainDialog::CreateControls() {
     FitLabel(serversLabel_, addButton_->x());
     FitLabel(timeoutLabel_, timeoutEdit_->x() - 2);
     FitLabel(rootHintsLabel_, rootHintsEdit_->x() - 2);
+    FitLabel(trustAnchorLabel_, trustAnchorEdit_->x() - 2);
     FitLabel(reverseLabel_, reverseCombo_->x() - 2);
 
     // The closed combo box takes its natural height; the template's height is the dropped list's.
@@ -269,7 +277,7 @@ void CMainDialog::CreateControls() {
                               refreshButton_, timeoutEdit_,   recursionCheck_, reverseCombo_, typeList_,
                               uncheckAllButton_, compareCheck_, traceCheck_, rootHintsEdit_, nameCombo_,  queryButton_,
                               outputList_, clearOutputCheck_, onePerTypeCheck_, repeatSpin_, tcpRetryCheck_, ednsCheck_,
-                              ixfrSerial_->Edit(), aboutButton_, closeButton_};
+                              ixfrSerial_->Edit(), validateCheck_, trustAnchorEdit_, aboutButton_, closeButton_};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
     // A control reached from the keyboard scrolls into view.
     for (QWidget* w : order) w->installEventFilter(this);
@@ -286,8 +294,10 @@ void CMainDialog::CreateControls() {
     for (QWidget* w : {static_cast<QWidget*>(clearOutputCheck_), static_cast<QWidget*>(onePerTypeCheck_),
                        static_cast<QWidget*>(tcpRetryCheck_), static_cast<QWidget*>(ednsCheck_),
                        static_cast<QWidget*>(compareCheck_), static_cast<QWidget*>(repeatLabel_),
-                       static_cast<QWidget*>(repeatSpin_)})
+                       static_cast<QWidget*>(repeatSpin_), static_cast<QWidget*>(validateCheck_),
+                       static_cast<QWidget*>(trustAnchorLabel_)})
         anchors_->Add(w, FollowBottom);
+    anchors_->Add(trustAnchorEdit_, StretchWidth | FollowBottom);
     anchors_->Add(ixfrSerial_->Label(), FollowRight | FollowBottom);
     anchors_->Add(ixfrSerial_->Edit(), FollowRight | FollowBottom);
     anchors_->Add(aboutButton_, FollowRight | FollowBottom);
@@ -357,6 +367,8 @@ QueryRequest CMainDialog::BuildRequest() const {
     request.rootHintsPath = rootHintsEdit_->text().trimmed().toStdString();
     request.compare = compareCheck_->isChecked();
     request.repeat = repeatSpin_->value();
+    request.validate = validateCheck_->isChecked();
+    request.trustAnchorPath = trustAnchorEdit_->text().trimmed().toStdString();
     // EDNS from the window: the usual payload size, with DNSSEC records.
     if (ednsCheck_->isChecked()) {
         request.ednsPayload = kDefaultEdnsPayload;
@@ -379,6 +391,10 @@ void CMainDialog::OnQuery() {
             if (latencyPane_) {
                 latencyPane_->Chart()->Clear();
                 if (!compareCheck_->isChecked()) latencyPane_->hide();
+            }
+            if (chainPane_) {
+                chainPane_->Picture()->Clear();
+                if (!validateCheck_->isChecked()) chainPane_->hide();
             }
             ShowQueryRunning(true);
             RememberAskedName(TypedQueryName(nameEdit_->text()));
@@ -442,6 +458,16 @@ void CMainDialog::ComparisonMade(const Comparison& comparison) {
         Qt::QueuedConnection);
 }
 
+void CMainDialog::AnswerValidated(const ChainOfTrust& chain) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, chain]() mutable {
+            ShowChainWindow();
+            chainPane_->Picture()->AddChain(std::move(chain));
+        },
+        Qt::QueuedConnection);
+}
+
 void CMainDialog::QueryFinished(const QueryOutcome& outcome) {
     QMetaObject::invokeMethod(this, [this, outcome] { OnQueryFinished(outcome); }, Qt::QueuedConnection);
 }
@@ -476,6 +502,21 @@ void CMainDialog::ShowLatencyWindow() {
         }
     }
     if (!latencyPane_->isVisible()) latencyPane_->show();
+}
+
+void CMainDialog::ShowChainWindow() {
+    if (!chainPane_) {
+        // Beside this window, as the latency chart is: the report and its chain are read together.
+        chainPane_ = new CChainPane(this);
+        chainPane_->setWindowFlag(Qt::Window);
+        chainPane_->setWindowTitle(QStringLiteral("Vexor - Chain of Trust"));
+        chainPane_->resize(chainPane_->sizeHint().expandedTo(QSize(640, 480)));
+        if (const QScreen* here = screen()) {
+            const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+            chainPane_->move(PlaceBeside(here->availableGeometry(), frameGeometry(), chainPane_->size(), titleBar));
+        }
+    }
+    if (!chainPane_->isVisible()) chainPane_->show();
 }
 
 void CMainDialog::ShowQueryRunning(bool running) {
@@ -613,6 +654,8 @@ void CMainDialog::RestoreSettings() {
     timeoutEdit_->setText(QString::number(kept->timeoutSeconds));
     traceCheck_->setChecked(kept->trace);
     rootHintsEdit_->setText(QString::fromStdU16String(kept->rootHints));
+    validateCheck_->setChecked(kept->validate);
+    trustAnchorEdit_->setText(QString::fromStdU16String(kept->trustAnchor));
     QAbstractItemModel* servers = serverList_->model();
     const ServerList& list = impl_->Servers();
     for (int i = 0; i < list.Count(); ++i) {
@@ -640,6 +683,8 @@ void CMainDialog::SaveSettings() {
     s.timeoutSeconds = std::clamp(timeoutEdit_->text().toInt(), 0, 99);
     s.trace = traceCheck_->isChecked();
     s.rootHints = rootHintsEdit_->text().trimmed().toStdU16String();
+    s.validate = validateCheck_->isChecked();
+    s.trustAnchor = trustAnchorEdit_->text().trimmed().toStdU16String();
     const ServerList& list = impl_->Servers();
     for (int i = 0; i < list.Count(); ++i)
         if (!list.Row(i).checked) s.untickedServers.push_back(FormatServerForm(list.Row(i).entry->form));

@@ -23,6 +23,7 @@ class QSpinBox;
 namespace vexor::app {
 
 class CAnchorLayout;
+class CChainPane;
 class CDumpListCtrl;
 class CIxfrSerialBox;
 class CLatencyPane;
@@ -67,6 +68,8 @@ public:
     void OnRefresh();
     // The latency chart's window; null until a comparison has shown it.
     CLatencyPane* LatencyPane() const { return latencyPane_; }
+    // The chain-of-trust window; null until a validation has shown it.
+    CChainPane* ChainPane() const { return chainPane_; }
 
     OutputLog& Log() { return *log_; }
     bool QueryRunning() const;
@@ -94,6 +97,7 @@ private:
     void ResetOutput(bool clear) override;
     void WorkerBusy(bool busy) override;
     void ComparisonMade(const Comparison& comparison) override;
+    void AnswerValidated(const ChainOfTrust& chain) override;
     void QueryFinished(const QueryOutcome& outcome) override;
 
     void CreateControls();
@@ -105,6 +109,8 @@ private:
     void ShowQueryRunning(bool running);
     // The latency chart's window, made when the first comparison has times to show.
     void ShowLatencyWindow();
+    // The chain-of-trust window, made when the first validation has a chain to show.
+    void ShowChainWindow();
     // The window's size: from the profile's [WINDOW] section, fitted to the screen; kept there.
     void RestoreWindowSize();
     void SaveWindowSize();
@@ -167,6 +173,12 @@ private:
     QCheckBox* compareCheck_ = nullptr;
     QLabel* repeatLabel_ = nullptr;
     QSpinBox* repeatSpin_ = nullptr;
+    // DNSSEC validation from the trust anchor in the file typed (empty: the system's), and the
+    // chain-of-trust picture in a window of its own (null until needed).
+    QCheckBox* validateCheck_ = nullptr;
+    QLabel* trustAnchorLabel_ = nullptr;
+    QLineEdit* trustAnchorEdit_ = nullptr;
+    CChainPane* chainPane_ = nullptr;
     QPushButton* aboutButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     CQueryTypeModel* typeModel_ = nullptr;

@@ -14,6 +14,7 @@
 #include "net/socket_address.h"
 #include "wire/message.h"
 #include "output/output_log.h"
+#include "dnssec/chain_of_trust.h"
 #include "query/comparison.h"
 #include "query/exchange_result.h"
 #include "query/trace_walk.h"
@@ -68,6 +69,9 @@ struct QueryRequest {
     // message per type, each server `repeat` times in a row; then compares their answers.
     bool compare = false;
     int repeat = 1;  // 1 to kMaxRepeat
+    // Validates each answer's DNSSEC from the trust anchor in this file (empty: the default).
+    bool validate = false;
+    std::string trustAnchorPath;
 };
 
 inline constexpr int kMaxRepeat = 100;
@@ -125,6 +129,8 @@ public:
     virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}
     // A comparison of every ticked server's answer to one question, after its rows were written.
     virtual void ComparisonMade(const Comparison& /*comparison*/) {}
+    // An answer's DNSSEC was validated (after its verdict row was written).
+    virtual void AnswerValidated(const ChainOfTrust& /*chain*/) {}
     // The query is over. The last call the command makes for this query.
     virtual void QueryFinished(const QueryOutcome& outcome) = 0;
 };

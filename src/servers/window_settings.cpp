@@ -75,6 +75,8 @@ std::optional<WindowSettings> ReadWindowSettings(const IniProfile& profile) {
     ReadFlag(keys, u"ClearOutput", s.clearOutput);
     ReadFlag(keys, u"Trace", s.trace);
     if (const std::u16string* hints = Find(keys, u"RootHints")) s.rootHints = *hints;
+    ReadFlag(keys, u"Validate", s.validate);
+    if (const std::u16string* anchor = Find(keys, u"TrustAnchor")) s.trustAnchor = *anchor;
     ReadFlag(keys, u"Compare", s.compare);
     if (const std::u16string* repeat = Find(keys, u"Repeat")) s.repeat = std::clamp(ParseProfileInt(*repeat), 1, 100);
     if (const std::u16string* timeout = Find(keys, u"Timeout"))
@@ -117,6 +119,8 @@ bool WriteWindowSettings(IniProfile& profile, const WindowSettings& s) {
         {u"UntickedServers", Joined(unticked, u' ')},
         {u"Trace", Flag(s.trace)},
         {u"RootHints", s.rootHints},
+        {u"Validate", Flag(s.validate)},
+        {u"TrustAnchor", s.trustAnchor},
     };
     // NameCount says how many of the Name keys count: a shorter list leaves no older name behind.
     const size_t names = std::min(s.names.size(), kRememberedNames);

@@ -26,6 +26,8 @@ struct WindowSettings {
     std::vector<std::u16string> names;  // the names asked, the most recent first
     bool trace = false;                 // "Trace from the root"
     std::u16string rootHints;           // the root hints file typed for a trace; empty: the default
+    bool validate = false;              // "Validate DNSSEC"
+    std::u16string trustAnchor;         // the trust anchor file typed; empty: the default
 };
 
 // The program's own section of the profile; the others keep every byte.

@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(dialog_->windowTitle(), QStringLiteral("Vexor"));
         const DialogBaseUnits u = BaseUnitsFor(dialog_->font());
         // Opens at the template's size, which is also the smallest; it can grow and be maximised.
-        QCOMPARE(dialog_->size(), MapDialogRect(u, 0, 0, 585, 365).size());
+        QCOMPARE(dialog_->size(), MapDialogRect(u, 0, 0, 585, 380).size());
         QCOMPARE(dialog_->minimumSize(), dialog_->size());
         QVERIFY(dialog_->maximumWidth() > dialog_->width() && dialog_->maximumHeight() > dialog_->height());
         QVERIFY(dialog_->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -138,6 +138,8 @@ private slots:
         // Beside the transport options, clear of About and Close above it.
         QTest::newRow("ixfrSerialLabel") << QString("ixfrSerialLabel") << "" << QRect(478, 350, 44, 8);
         QTest::newRow("ixfrSerialEdit") << QString("ixfrSerialEdit") << "" << QRect(522, 347, 56, 12);
+        QTest::newRow("validateCheck") << QString("validateCheck") << "&Validate DNSSEC" << QRect(7, 364, 143, 10);
+        QTest::newRow("trustAnchorEdit") << QString("trustAnchorEdit") << "" << QRect(224, 363, 354, 12);
     }
     void templateControls() {
         QFETCH(QString, name);
@@ -194,6 +196,8 @@ private slots:
                                           dialog_->findChild<QWidget*>(QStringLiteral("repeatSpin")),
                                           c_.tcpRetryCheck, c_.ednsCheck,
                                           dialog_->findChild<QWidget*>(QStringLiteral("ixfrSerialEdit")),
+                                          Control<QWidget>(QStringLiteral("validateCheck")),
+                                          Control<QWidget>(QStringLiteral("trustAnchorEdit")),
                                           c_.aboutButton, c_.closeButton};
         QList<QWidget*> seen;
         QWidget* w = expected.first();
@@ -557,6 +561,8 @@ private slots:
         QTest::newRow("output list") << QString("outputList") << QRect(0, 0, 200, 150);
         QTest::newRow("clear check box") << QString("clearOutputCheck") << QRect(0, 150, 0, 0);
         QTest::newRow("EDNS check box") << QString("ednsCheck") << QRect(0, 150, 0, 0);
+        QTest::newRow("validate check box") << QString("validateCheck") << QRect(0, 150, 0, 0);
+        QTest::newRow("trust anchor field") << QString("trustAnchorEdit") << QRect(0, 150, 200, 0);
         QTest::newRow("About") << QString("aboutButton") << QRect(200, 150, 0, 0);
         QTest::newRow("Close") << QString("closeButton") << QRect(200, 150, 0, 0);
     }
@@ -753,6 +759,8 @@ private slots:
         first->findChild<QLineEdit*>(QStringLiteral("rootHintsEdit"))->setText(QStringLiteral("/tmp/lab.hints"));
         first->findChild<QCheckBox*>(QStringLiteral("compareCheck"))->setChecked(true);
         first->findChild<QSpinBox*>(QStringLiteral("repeatSpin"))->setValue(12);
+        first->findChild<QCheckBox*>(QStringLiteral("validateCheck"))->setChecked(true);
+        first->findChild<QLineEdit*>(QStringLiteral("trustAnchorEdit"))->setText(QStringLiteral("/tmp/lab.key"));
         first.reset();
 
         CMainDialog second(options);
@@ -772,6 +780,8 @@ private slots:
         QCOMPARE(second.findChild<QLineEdit*>(QStringLiteral("rootHintsEdit"))->text(), QStringLiteral("/tmp/lab.hints"));
         QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("compareCheck"))->isChecked());
         QCOMPARE(second.findChild<QSpinBox*>(QStringLiteral("repeatSpin"))->value(), 12);
+        QVERIFY(second.findChild<QCheckBox*>(QStringLiteral("validateCheck"))->isChecked());
+        QCOMPARE(second.findChild<QLineEdit*>(QStringLiteral("trustAnchorEdit"))->text(), QStringLiteral("/tmp/lab.key"));
         QAbstractItemModel* kept = d.serverList->model();
         QCOMPARE(kept->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(kept->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));

@@ -48,6 +48,8 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
     s.names = {u"b\u00fccher.example", u"www.vexor.test"};
     s.trace = true;
     s.rootHints = u"/tmp/lab hints/root.hints";
+    s.validate = true;
+    s.trustAnchor = u"/tmp/lab anchors/root.key";
     ASSERT_TRUE(WriteWindowSettings(profile, s));
     EXPECT_EQ(Read().rfind("; mine\r\n[CUSTOM SERVERS]\r\nCount=0\r\n[SETTINGS]\r\nTypes=15,44\r\n", 0), 0u);
 
@@ -66,6 +68,8 @@ TEST_F(SettingsFile, RoundTripKeepsOtherSections) {
     EXPECT_EQ(back->names, s.names);
     EXPECT_TRUE(back->trace);
     EXPECT_EQ(back->rootHints, s.rootHints);
+    EXPECT_TRUE(back->validate);
+    EXPECT_EQ(back->trustAnchor, s.trustAnchor);
 
     // Fewer names later: no older name comes back.
     s.names = {u"only.vexor.test"};
