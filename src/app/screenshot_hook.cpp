@@ -91,7 +91,9 @@ void InstallScreenshotHook(CMainDialog& dialog) {
     if (types.isEmpty()) types = QStringLiteral("1");
 
     const bool withMenu = !Env("VEXOR_SCREENSHOT_MENU").isEmpty();
-    const bool compare = !Env("VEXOR_SCREENSHOT_COMPARE").isEmpty();
+    // With a trust anchor, the answer is validated and the chain-of-trust window shown too.
+    const QString anchor = Env("VEXOR_SCREENSHOT_TRUST_ANCHOR");
+    const bool compare = !Env("VEXOR_SCREENSHOT_COMPARE").isEmpty() || !anchor.isEmpty();
 
     QObject::connect(&dialog, &CMainDialog::queryFinished, &dialog, [&dialog, path, withMenu, compare] {
         if (withMenu) {
@@ -99,7 +101,8 @@ void InstallScreenshotHook(CMainDialog& dialog) {
             return;
         }
         if (compare) {
-            // The latency chart is a window of its own beside the dialog: the whole screen.
+            // The latency chart and the chain of trust are windows of their own beside the
+            // dialog: the whole screen.
             QTimer::singleShot(500, &dialog, [&dialog, path] {
                 dialog.screen()->grabWindow(0).save(path, "PNG");
                 dialog.reject();
@@ -112,7 +115,7 @@ void InstallScreenshotHook(CMainDialog& dialog) {
             dialog.reject();
         });
     });
-    QTimer::singleShot(500, &dialog, [&dialog, name, types, compare] {
+    QTimer::singleShot(500, &dialog, [&dialog, name, types, compare, anchor] {
         Control<QLineEdit>(dialog, "nameEdit")->setText(name);
         CQueryTypeModel* picker = Control<CQueryTypeView>(dialog, "typeList")->TypeModel();
         for (const QString& code : types.split(u',', Qt::SkipEmptyParts))
@@ -120,7 +123,11 @@ void InstallScreenshotHook(CMainDialog& dialog) {
         // Servers commonly refuse a message with several questions: ask one type at a time. With
         // one type the option stays as the profile has it.
         if (types.count(u',') > 0) Control<QCheckBox>(dialog, "onePerTypeCheck")->setChecked(true);
-        if (compare) Control<QCheckBox>(dialog, "compareCheck")->setChecked(true);
+        if (compare && anchor.isEmpty()) Control<QCheckBox>(dialog, "compareCheck")->setChecked(true);
+        if (!anchor.isEmpty()) {
+            Control<QCheckBox>(dialog, "validateCheck")->setChecked(true);
+            Control<QLineEdit>(dialog, "trustAnchorEdit")->setText(anchor);
+        }
         // A picture of a trace: from the root servers of this hints file (the test hierarchy's).
         const QString hints = Env("VEXOR_SCREENSHOT_TRACE_HINTS");
         if (!hints.isEmpty()) {
