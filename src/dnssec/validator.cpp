@@ -1,5 +1,7 @@
 #include "dnssec/validator.h"
 
+#include <gnutls/gnutls.h>
+
 #include <algorithm>
 #include <optional>
 
@@ -636,6 +638,9 @@ bool ReadValidationReply(const Message& message, ValidationReply& out) {
 
 ChainOfTrust ValidateReply(RecordFetcher& fetcher, const TrustAnchor& anchor, const WireName& qname, uint16_t qtype,
                            const ValidationReply& reply, int64_t now) {
+    // vexor-query defers the crypto library's set-up until something needs it: this does.
+    static const bool initialised = gnutls_global_init() >= 0;
+    (void)initialised;
     WireName lower = qname;
     for (uint8_t& b : lower)
         if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
