@@ -4,7 +4,9 @@
 // delv's given the same anchor and asking only the fixture's resolver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,8 @@ const VerdictCase kCases[] = {
      ";; resolution failed"},
     {"www.badds.test", "A", "DNSSEC: Bogus (no DS for badds.test. matches a DNSKEY)", ";; resolution failed"},
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* os) { *os << c.name << " " << c.type; }
 
 int ExpectedStatus(const VerdictCase& c) {
     const std::string row = c.row;
@@ -97,8 +101,16 @@ TEST(DnssecE2e, JsonCarriesTheVerdictAndTheChain) {
     for (const auto& zone : dnssec["chain"]) {
         zones.push_back(zone["zone"]);
         EXPECT_EQ(zone["status"], "secure");
-        ASSERT_FALSE(zone["dnskey"].empty());
-        EXPECT_NE(zone["dnskey"][0].get<std::string>().find(" IN DNSKEY 257 3 "), std::string::npos);
+        // A key-signing and a zone-signing key each, as presentation text.
+        std::vector<std::string> flags;
+        for (const auto& key : zone["dnskey"]) {
+            const std::string text = key;
+            const size_t at = text.find(" IN DNSKEY ");
+            ASSERT_NE(at, std::string::npos) << text;
+            flags.push_back(text.substr(at + 11, 3));
+        }
+        std::sort(flags.begin(), flags.end());
+        EXPECT_EQ(flags, (std::vector<std::string>{"256", "257"}));
         // The anchor is a key: the root has no DS; every zone below has its parent's.
         EXPECT_EQ(zone["ds"].empty(), zone["zone"] == ".");
     }
