@@ -37,6 +37,7 @@
 #include "app/server_list_view.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
+#include "dnssec/trust_anchor.h"
 #include "app/window_placement.h"
 #include "text/text_encoding.h"
 #include "wire/idna_name.h"

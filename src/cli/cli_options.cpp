@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "query/query_validation.h"
 #include "wire/opt_record_writer.h"
 #include "wire/presentation_text.h"
 #include "wire/type_names.h"
@@ -71,13 +72,23 @@ const char kUsage[] =
     "                          TYPE, all in one array\n"
     "      --repeat N          ask each server N times in a row, 1 to 100 (implies --compare);\n"
     "                          the table shows the median, fastest and slowest time\n"
+    "      --validate          check each answer's DNSSEC from a trust anchor down: the DS of each\n"
+    "                          zone, its keys, the signatures and the proofs of denial; a row\n"
+    "                          \"DNSSEC: Secure\", \"Insecure (why)\", \"Bogus (why)\" or\n"
+    "                          \"Indeterminate (why)\" ends each answer's report; the records come\n"
+    "                          from the server asked (with CD and DO set), or with --trace from\n"
+    "                          each zone's own servers\n"
+    "      --trust-anchor FILE DS or DNSKEY records of the zone validation starts from, in\n"
+    "                          zone-file form (default /usr/share/dns/root.key)\n"
+    "      --now TIME          check signatures at TIME (2026-01-01T00:00:00Z or\n"
+    "                          20260101000000, UTC) instead of now\n"
     "  -y [ALG:]NAME:SECRET    sign the queries with this TSIG key (hmac-sha256 by default;\n"
     "                          hmac-sha1, -sha224, -sha384, -sha512, hmac-md5) and check the\n"
     "                          signatures of the replies\n"
     "  -k FILE                 the same with the key of a key file (key \"NAME\" { ... };)\n"
-    "  +short +tcp +notcp +dnssec +norec +norecurse +json +trace\n"
+    "  +short +tcp +notcp +dnssec +norec +norecurse +json +trace +validate\n"
     "                          the same as --short, --tcp, (no --tcp), --dnssec,\n"
-    "                          --no-recursion, --json, --trace\n"
+    "                          --no-recursion, --json, --trace, --validate\n"
     "  -h, --help              show this help\n"
     "      --version           show the version\n"
     "\n"
@@ -106,8 +117,13 @@ const char kUsage[] =
     "  vexor-query --compare @192.0.2.53 @192.0.2.54 @192.0.2.55 example.org A AAAA\n"
     "  vexor-query --repeat 20 --json @192.0.2.53 @192.0.2.54 example.org > latency.json\n"
     "\n"
+    "Is the answer signed all the way down, and if not, where does it break?\n"
+    "  vexor-query --validate www.example.org\n"
+    "  vexor-query +trace --validate --trust-anchor lab.key --now 2026-01-01T00:00:00Z www.example.test\n"
+    "\n"
     "Exit status: 0 when a server answered (a transfer: when it is complete), 1 when none\n"
-    "did, 2 for bad usage or a NAME that has no IDNA form.\n";
+    "did or (with --validate) a verdict is Bogus or Indeterminate, 2 for bad usage or a NAME\n"
+    "that has no IDNA form.\n";
 
 namespace {
 
@@ -173,6 +189,8 @@ bool ApplyPlusOption(CliOptions& o, std::string_view arg, bool& edns) {
     else if (arg == "+json") o.json = true;
     else if (arg == "+trace") o.trace = true;
     else if (arg == "+notrace") o.trace = false;
+    else if (arg == "+validate") o.validate = true;
+    else if (arg == "+novalidate") o.validate = false;
     else return false;
     return true;
 }
@@ -265,7 +283,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                                 key == "--reverse" || key == "--bufsize" || key == "-p" || key == "--port" ||
                                 key == "-x" || key == "--tls-name" || key == "--ca-file" || key == "-c" ||
                                 key == "--class" || key == "-y" || key == "-k" || key == "--root-hints" ||
-                                key == "--repeat";
+                                key == "--repeat" || key == "--trust-anchor" || key == "--now";
         auto value = [&]() -> std::optional<std::string_view> {
             if (inlineValue) return inlineValue;
             if (i + 1 < argc) return std::string_view(argv[++i]);
@@ -301,6 +319,18 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
                     break;
                 }
                 o.tsigKeyFile = std::string(*v);
+            } else if (key == "--trust-anchor") {
+                if (v->empty()) {
+                    result.error = "option '--trust-anchor' needs a file";
+                    break;
+                }
+                o.trustAnchor = std::string(*v);
+            } else if (key == "--now") {
+                o.now = ParseValidationTime(*v);
+                if (!o.now) {
+                    result.error = "bad time " + Quoted(*v) + " for --now (2026-01-01T00:00:00Z or 20260101000000)";
+                    break;
+                }
             } else if (key == "--root-hints") {
                 if (v->empty()) {
                     result.error = "option '--root-hints' needs a file";
@@ -392,6 +422,7 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
         else if (key == "--dnssec") edns = o.dnssecOk = true;
         else if (key == "--json") o.json = true;
         else if (key == "--trace") o.trace = true;
+        else if (key == "--validate") o.validate = true;
         else if (key == "--jsonl") o.json = o.jsonLines = true;
         else if (key == "--short") o.shortForm = true;
         else if (key == "--zone") o.zoneForm = true;
@@ -468,6 +499,9 @@ CliParse ParseCommandLine(int argc, const char* const* argv) {
     } else if (!o.rootHints.empty()) {
         result.error = "--root-hints is for --trace";
     }
+    if (!result.error.empty()) return result;
+    if (o.validate && o.compare) result.error = "--validate checks one answer, not a comparison (--compare, --repeat)";
+    else if ((!o.trustAnchor.empty() || o.now) && !o.validate) result.error = "--trust-anchor and --now are for --validate";
     return result;
 }
 

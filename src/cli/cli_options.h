@@ -48,6 +48,9 @@ struct CliOptions {
     std::string rootHints;            // --root-hints: the root servers of a trace; empty: the system's
     bool compare = false;             // --compare: every server at once, their answers compared
     int repeat = 1;                   // --repeat N (implies --compare): each server asked N times
+    bool validate = false;            // --validate/+validate: each answer's DNSSEC verdict
+    std::string trustAnchor;          // --trust-anchor FILE; empty: the system's root key
+    std::optional<int64_t> now;       // --now TIME: the time signatures are checked at
 };
 
 struct CliParse {

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "net/host_lookup.h"
 #include "present/comparison_json.h"
 #include "present/message_json.h"
+#include "present/validation_json.h"
 #include "query/trace_json.h"
 #include "present/zone_text.h"
 #include "cli/row_printer.h"
@@ -81,8 +84,8 @@ constexpr uint16_t kTypeTsig = 250;
 
 class CliHooks : public QueryHooks {
 public:
-    CliHooks(int timeoutSeconds, int doneFd, ReplyOutput output, bool compare)
-        : timeout_(timeoutSeconds), doneFd_(doneFd), output_(output), compare_(compare) {}
+    CliHooks(int timeoutSeconds, int doneFd, ReplyOutput output, bool compare, bool validate)
+        : timeout_(timeoutSeconds), doneFd_(doneFd), output_(output), compare_(compare), validate_(validate) {}
     int TimeoutSeconds() override { return timeout_; }
     void ComparisonMade(const Comparison& comparison) override { AddJson(ComparisonAsJson(comparison)); }
     void ReplyReceived(const ReceivedReply& reply) override {
@@ -97,7 +100,10 @@ public:
                 source.port = SocketPort(reply.server);
                 source.transport = reply.transport;
                 source.milliseconds = reply.milliseconds;
-                AddJson(ReplyAsJson(reply.parsed, source));
+                // With validation, the document waits for its verdict (the next call).
+                FlushPending();
+                if (validate_) pending_ = ReplyAsJson(reply.parsed, source);
+                else AddJson(ReplyAsJson(reply.parsed, source));
                 return;
             }
             case ReplyOutput::Short: {
@@ -129,6 +135,15 @@ public:
             }
         }
     }
+    void AnswerValidated(const ChainOfTrust& chain) override {
+        // One verdict per document: that of its first question.
+        if (pending_) AddJson(WithValidation(std::move(*pending_), chain));
+        pending_.reset();
+    }
+    void FlushPending() {
+        if (pending_) AddJson(std::move(*pending_));
+        pending_.reset();
+    }
     // One JSON document: a line of its own with --jsonl, else a member of the array.
     void AddJson(std::string text) {
         if (output_ == ReplyOutput::JsonLines) {
@@ -142,6 +157,7 @@ public:
     }
     // The JSON array of every reply, once the query is over.
     void WriteJsonArray() {
+        FlushPending();
         if (output_ != ReplyOutput::JsonArray) return;
         std::string text = jsonArray_.empty() ? std::string("[") : std::move(jsonArray_);
         text += "]\n";
@@ -166,6 +182,8 @@ private:
     int doneFd_;
     ReplyOutput output_;
     bool compare_;
+    bool validate_;
+    std::optional<std::string> pending_;  // a reply's document waiting for its verdict
     std::string jsonArray_;
     std::mutex mutex_;
     QueryOutcome outcome_;
@@ -261,6 +279,9 @@ int Run(int argc, char** argv) {
     }
     request.trace = options.trace;
     request.rootHintsPath = options.rootHints;
+    request.validate = options.validate;
+    request.trustAnchorPath = options.trustAnchor;
+    request.validationTime = options.now;
     if (options.trace && !options.servers.empty())
         std::fputs("vexor-query: --trace asks the root servers and those they lead to, not the servers given\n", stderr);
     // -4 and -6 keep the servers of their family; a name is looked up here, its addresses asked in order.
@@ -316,7 +337,7 @@ int Run(int argc, char** argv) {
     StatusRowFilter statusRows(printer, output == ReplyOutput::Short || output == ReplyOutput::Zone);
     OutputListener* const listener = rowsAside ? static_cast<OutputListener*>(&statusRows) : &printer;
     log.AddListener(listener);
-    CliHooks hooks(options.timeoutSeconds, doneFd, output, options.compare);
+    CliHooks hooks(options.timeoutSeconds, doneFd, output, options.compare, options.validate);
     QueryCommand command(log, hooks);
 
     switch (command.Start(std::move(request))) {
@@ -347,17 +368,30 @@ int Run(int argc, char** argv) {
     command.Wait();
     log.RemoveListener(listener);
     const QueryOutcome outcome = hooks.Outcome();
+    // A verdict that is not Secure or Insecure fails the run.
+    const bool validationFailed =
+        std::any_of(outcome.validations.begin(), outcome.validations.end(), [](const ChainOfTrust& chain) {
+            return chain.status == DnssecStatus::Bogus || chain.status == DnssecStatus::Indeterminate;
+        });
     if (options.trace) {
-        // One document per trace; --json takes one type, so one document.
-        if (output == ReplyOutput::JsonArray)
-            for (const TraceResult& trace : outcome.traces) WriteAll(STDOUT_FILENO, TraceAsJson(trace, options.klass) + "\n");
-        return outcome.answered ? 0 : 1;
+        // One document per trace; --json takes one type, so one document. A trace that found
+        // its answer has the next verdict.
+        if (output == ReplyOutput::JsonArray) {
+            size_t verdict = 0;
+            for (const TraceResult& trace : outcome.traces) {
+                std::string document = TraceAsJson(trace, options.klass);
+                if (trace.answerStep >= 0 && verdict < outcome.validations.size())
+                    document = WithValidation(std::move(document), outcome.validations[verdict++]);
+                WriteAll(STDOUT_FILENO, document + "\n");
+            }
+        }
+        return outcome.answered && !validationFailed ? 0 : 1;
     }
     hooks.WriteJsonArray();
 
     // Only possible without --server: the system names no server.
     if (outcome.noServerTicked) std::fputs("vexor-query: no DNS server in /etc/resolv.conf; give one with --server\n", stderr);
-    return outcome.answered ? 0 : 1;
+    return outcome.answered && !validationFailed ? 0 : 1;
 }
 
 }  // namespace

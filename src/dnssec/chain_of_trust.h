@@ -6,9 +6,6 @@
 
 namespace vexor {
 
-// Where Debian keeps the root zone's key: the trust anchor when none is given.
-inline constexpr const char* kDefaultTrustAnchorPath = "/usr/share/dns/root.key";
-
 // The verdict on an answer's DNSSEC.
 enum class DnssecStatus : uint8_t {
     Secure,         // a chain of signatures and DS records leads from the trust anchor to the answer

@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "dnssec/chain_of_trust.h"
 #include "net/socket_address.h"
 #include "wire/message.h"
 #include "output/output_log.h"
-#include "dnssec/chain_of_trust.h"
 #include "query/comparison.h"
 #include "query/exchange_result.h"
 #include "query/trace_walk.h"
@@ -69,9 +69,12 @@ struct QueryRequest {
     // message per type, each server `repeat` times in a row; then compares their answers.
     bool compare = false;
     int repeat = 1;  // 1 to kMaxRepeat
-    // Validates each answer's DNSSEC from the trust anchor in this file (empty: the default).
+    // Validates each answer's DNSSEC from a trust anchor and writes the verdict's row after its
+    // report. The message then goes with EDNS, DO and CD set; the records validation needs come
+    // from the server that answered (or, in a trace, from each zone's own servers).
     bool validate = false;
-    std::string trustAnchorPath;
+    std::string trustAnchorPath;          // DS or DNSKEY records; empty: kDefaultTrustAnchorPath
+    std::optional<int64_t> validationTime;  // seconds since the epoch to check signatures at; none: now
 };
 
 inline constexpr int kMaxRepeat = 100;
@@ -96,6 +99,8 @@ struct QueryOutcome {
     std::vector<ExchangeResult> exchanges;
     // A trace's walks, one per type, in order.
     std::vector<TraceResult> traces;
+    // Each answer's validation, in the order the verdicts were written.
+    std::vector<ChainOfTrust> validations;
 };
 
 // A reply that was reported, for front ends that show it in another form too.
@@ -129,7 +134,7 @@ public:
     virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}
     // A comparison of every ticked server's answer to one question, after its rows were written.
     virtual void ComparisonMade(const Comparison& /*comparison*/) {}
-    // An answer's DNSSEC was validated (after its verdict row was written).
+    // An answer was validated (after its DNSSEC row was written).
     virtual void AnswerValidated(const ChainOfTrust& /*chain*/) {}
     // The query is over. The last call the command makes for this query.
     virtual void QueryFinished(const QueryOutcome& outcome) = 0;

@@ -16,6 +16,7 @@
 #include "query/https_transport.h"
 #include "query/query_name.h"
 #include "query/query_trace.h"
+#include "query/query_validation.h"
 #include "query/stoppable_exchange.h"
 #include "query/stoppable_lookup.h"
 #include "query/tcp_transport.h"
@@ -82,6 +83,10 @@ struct Round {
     std::u16string_view sentName;
     std::span<const uint16_t> questions;
     uint16_t klass = 1;
+    // With validation: the trust anchor, and where the verdicts go.
+    const TrustAnchor* anchor = nullptr;
+    int64_t validationTime = 0;
+    std::vector<ChainOfTrust>* validations = nullptr;
 };
 
 // What a reply is checked for beyond answering the query: its signature, and where a zone
@@ -183,7 +188,7 @@ Asked AskServer(Round& q, const QueryRequest& request, const SocketAddress& serv
     bool truncated = false;
     std::optional<TsigVerifier> verifier = NewVerifier(q, request, false);
     if (!request.tcpOnly) {
-        UdpTransport udp(server, request.ednsPayload);
+        UdpTransport udp(server, request.validate && request.ednsPayload == 0 ? kDefaultEdnsPayload : request.ednsPayload);
         const Asked a = RunExchange(q, udp, q.message, &shownAs, deadline, {verifier ? &*verifier : nullptr, nullptr});
         truncated = a.truncated;
         if (!a.answered || a.stopQuery || !truncated || !request.tcpRetry) return a;
@@ -324,6 +329,38 @@ Asked AskTransfer(Round& q, const QueryRequest& request, size_t index) {
     }
 }
 
+// Validates the answer each question of the message got from the server at `index`, asking that
+// server for the records it needs, and writes each verdict's row. True when an abort stopped it.
+bool ValidateAnswer(Round& q, const QueryRequest& request, size_t index) {
+    const QueryServerRow& row = request.servers[index];
+    const Deadline deadline = ServerDeadline(q);
+    EncryptedTransport* encrypted = row.form.Encrypted() ? q.servers.encrypted[index].transport.get() : nullptr;
+    ValidationExchange exchange = [&](std::span<const uint8_t> message, Deadline until) -> ExchangeResult {
+        if (encrypted != nullptr) return RunStoppableExchange(*encrypted, message, q.control, until, q.startThread, {}).result;
+        ExchangeResult result;
+        if (!request.tcpOnly) {
+            UdpTransport udp(row.address, kDefaultEdnsPayload);
+            result = RunStoppableExchange(udp, message, q.control, until, q.startThread, {}).result;
+            if (!result.Answered() || !HasTruncationFlag(result.reply)) return result;
+        }
+        TcpTransport tcp(row.address);
+        return RunStoppableExchange(tcp, message, q.control, until, q.startThread, {}).result;
+    };
+    ExchangeRecordFetcher fetcher(exchange, true, encrypted != nullptr, q.control, deadline);
+    const std::string name = Utf16ToUtf8(q.sentName);
+    q.hooks.WorkerBusy(true);
+    for (const uint16_t type : q.questions) {
+        ChainOfTrust chain = ValidateAndReport(q.log, fetcher, *q.anchor, q.reply, name, type, q.validationTime);
+        q.hooks.AnswerValidated(chain);
+        q.validations->push_back(std::move(chain));
+        if (q.control.AbortRequested()) break;
+    }
+    q.hooks.WorkerBusy(false);
+    if (!q.control.AbortRequested()) return false;
+    q.log.AddOutput(LogError, u"Operation aborted");
+    return true;
+}
+
 // Asks the ticked servers in list order until one answers.
 ServersResult AskServers(Round& q, const QueryRequest& request) {
     ServersResult result;
@@ -351,6 +388,8 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
         if (r.answered) result.answered = true;
         if (r.answered || r.stopQuery) {
             result.stopQuery = r.stopQuery;
+            if (r.answered && !r.stopQuery && q.anchor != nullptr && q.transferType == 0)
+                result.stopQuery = ValidateAnswer(q, request, index);
             break;
         }
     }
@@ -414,6 +453,11 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
     int ticked = request.compare ? static_cast<int>(std::count_if(request.servers.begin(), request.servers.end(),
                                                                   [](const QueryServerRow& row) { return row.ticked; }))
                                  : 0;
+    // Validation reads its anchor once; its messages go with EDNS, DO and CD as a validating stub's do.
+    std::optional<TrustAnchor> anchor;
+    if (request.validate) anchor = ReadQueryTrustAnchor(log, request.trustAnchorPath);
+    const uint16_t ednsPayload = request.validate && request.ednsPayload == 0 ? kDefaultEdnsPayload : request.ednsPayload;
+    const bool dnssecOk = request.dnssecOk || request.validate;
     Message reply;
     ReportScratch scratch;
     for (size_t i = 0; i < messages.size(); ++i) {
@@ -428,6 +472,7 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
         if (ascii.ok) {
             BuiltQuery built = BuildQueryMessage(sent, questions, request.recursion, RandomMessageId(), request.klass);
             if (built.problem == QueryProblem::None) message = std::move(built.message);
+            if (message && request.validate) (*message)[3] |= 0x10;  // CD
             else problem = Utf8ToUtf16(QueryProblemText(built.problem));
         }
         if (message && transferType == kTypeIxfr && !AppendIxfrSoa(*message, request.ixfrSerial, request.klass)) {
@@ -436,13 +481,13 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
         }
         if (message && anyEncrypted) {
             padded = *message;
-            const uint16_t payload = request.ednsPayload != 0 ? request.ednsPayload : kDefaultEdnsPayload;
-            if (!AppendPaddedOptRecord(padded, payload, request.dnssecOk)) {
+            const uint16_t payload = ednsPayload != 0 ? ednsPayload : kDefaultEdnsPayload;
+            if (!AppendPaddedOptRecord(padded, payload, dnssecOk)) {
                 message.reset();
                 problem = Utf8ToUtf16(tooLong);
             }
         }
-        if (message && request.ednsPayload != 0 && !AppendOptRecord(*message, request.ednsPayload, request.dnssecOk)) {
+        if (message && ednsPayload != 0 && !AppendOptRecord(*message, ednsPayload, dnssecOk)) {
             message.reset();
             problem = Utf8ToUtf16(tooLong);
         }
@@ -472,6 +517,11 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
         }
         Round round{log,   hooks,   control, startThread, *message, padded, outcome.exchanges, servers,
                     reply, scratch, mac,     paddedMac,   transferType, sent,  questions, request.klass};
+        if (anchor) {
+            round.anchor = &*anchor;
+            round.validationTime = ValidationTime(request.validationTime);
+            round.validations = &outcome.validations;
+        }
         const ServersResult r = AskServers(round, request);
         ticked = r.ticked;
         if (r.answered) outcome.answered = true;

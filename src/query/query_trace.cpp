@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 
 #include "present/response_report.h"
 #include "query/exchange_rows.h"
 #include "query/query_runner.h"
+#include "query/query_validation.h"
 #include "query/root_hints.h"
 #include "query/stoppable_exchange.h"
 #include "query/tcp_transport.h"
@@ -156,6 +158,34 @@ void WriteSummary(OutputLog& log, const TraceResult& trace, std::u16string_view 
     if (trace.aborted && !shown) PrintMessage(log, LogError, u"Operation aborted");
 }
 
+// Validates a trace's answer with records asked of the servers of each zone the walk met.
+void ValidateTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
+                   const ThreadStarter& startThread, const TrustAnchor& anchor, const TraceResult& trace,
+                   QueryOutcome& outcome) {
+    const TraceStep& answer = trace.steps[static_cast<size_t>(trace.answerStep)];
+    Message reply;
+    ParseMessage(answer.exchange.reply.data(), answer.exchange.reply.size(), reply);
+    const int timeoutSeconds = hooks.TimeoutSeconds();
+    const Deadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::max(timeoutSeconds, 0));
+    auto ask = [&](const SocketAddress& server, std::span<const uint8_t> message, Deadline until) -> ExchangeResult {
+        ExchangeResult result;
+        if (!request.tcpOnly) {
+            UdpTransport udp(server, kDefaultEdnsPayload);
+            result = RunStoppableExchange(udp, message, control, until, startThread, {}).result;
+            if (!Truncated(result)) return result;
+        }
+        TcpTransport tcp(server);
+        return RunStoppableExchange(tcp, message, control, until, startThread, {}).result;
+    };
+    TraceRecordFetcher fetcher(trace, ask, control, deadline);
+    hooks.WorkerBusy(true);
+    ChainOfTrust chain = ValidateAndReport(log, fetcher, anchor, reply, answer.name, answer.type,
+                                           ValidationTime(request.validationTime));
+    hooks.WorkerBusy(false);
+    hooks.AnswerValidated(chain);
+    outcome.validations.push_back(std::move(chain));
+}
+
 }  // namespace
 
 void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
@@ -172,7 +202,10 @@ void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, Qu
     TraceOptions options;
     options.klass = request.klass;
     options.ednsPayload = request.ednsPayload != 0 ? request.ednsPayload : kDefaultEdnsPayload;
-    options.dnssecOk = request.dnssecOk;
+    // Validation needs the signatures of each step's records.
+    options.dnssecOk = request.dnssecOk || request.validate;
+    std::optional<TrustAnchor> anchor;
+    if (request.validate) anchor = ReadQueryTrustAnchor(log, request.trustAnchorPath);
     RowTraceIo io(log, hooks, request, control, startThread, outcome);
     const size_t typeCount = std::min(request.tickedTypes.size(), kMaxQueryTypes);
     for (size_t i = 0; i < typeCount; ++i) {
@@ -181,6 +214,13 @@ void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, Qu
         TraceResult trace = TraceFromRoot(io, hints, Utf16ToUtf8(sentName), type, options);
         WriteSummary(log, trace, sentName, type);
         if (trace.answerStep >= 0) outcome.answered = true;
+        if (anchor && trace.answerStep >= 0 && !trace.aborted) {
+            ValidateTrace(log, hooks, request, control, startThread, *anchor, trace, outcome);
+            if (control.AbortRequested()) {
+                trace.aborted = true;
+                log.AddOutput(LogError, u"Operation aborted");
+            }
+        }
         const bool aborted = trace.aborted;
         outcome.traces.push_back(std::move(trace));
         if (aborted) break;

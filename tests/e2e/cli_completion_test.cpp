@@ -68,15 +68,18 @@ TEST(CliCompletion, OffersTheTableTypes) {
 
 // The options, dig's + forms among them, are offered by their beginning.
 TEST(CliCompletion, OffersTheOptions) {
-    const auto offers = Offers({"--js", "--zo", "+no", "+sh", "-c", "--co", "--rep"});
-    ASSERT_EQ(offers.size(), 7u);
+    const auto offers = Offers({"--js", "--zo", "+no", "+sh", "-c", "--co", "--rep", "--va", "--tr", "+va"});
+    ASSERT_EQ(offers.size(), 10u);
     EXPECT_EQ(offers[0], (std::vector<std::string>{"--json", "--jsonl"}));
     EXPECT_EQ(offers[1], std::vector<std::string>{"--zone"});
-    EXPECT_EQ(offers[2], (std::vector<std::string>{"+notcp", "+norec", "+norecurse", "+notrace"}));
+    EXPECT_EQ(offers[2], (std::vector<std::string>{"+notcp", "+norec", "+norecurse", "+notrace", "+novalidate"}));
     EXPECT_EQ(offers[3], std::vector<std::string>{"+short"});
     EXPECT_EQ(offers[4], std::vector<std::string>{"-c"});
     EXPECT_EQ(offers[5], std::vector<std::string>{"--compare"});
     EXPECT_EQ(offers[6], std::vector<std::string>{"--repeat"});
+    EXPECT_EQ(offers[7], std::vector<std::string>{"--validate"});
+    EXPECT_EQ(offers[8], (std::vector<std::string>{"--trace", "--trust-anchor"}));
+    EXPECT_EQ(offers[9], std::vector<std::string>{"+validate"});
 }
 
 }  // namespace

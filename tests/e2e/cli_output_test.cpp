@@ -143,5 +143,35 @@ TEST(CliOptions, MessagesPerType) {
     }
 }
 
+// --validate and its options: the forms of --now, and what does not go together.
+TEST(CliOptions, Validation) {
+    struct Case {
+        std::vector<const char*> argv;
+        const char* error;
+        bool validate;
+        int64_t now;  // -1: none
+    } cases[] = {
+        {{"vexor-query", "--validate", "x"}, "", true, -1},
+        {{"vexor-query", "x", "+validate", "+novalidate"}, "", false, -1},
+        {{"vexor-query", "+validate", "--now", "2026-01-01T00:00:00Z", "x"}, "", true, 1767225600},
+        {{"vexor-query", "--validate", "--now=20260101000001", "x"}, "", true, 1767225601},
+        {{"vexor-query", "--validate", "--now", "2026-02-30T00:00:00Z", "x"},
+         "bad time '2026-02-30T00:00:00Z' for --now (2026-01-01T00:00:00Z or 20260101000000)", true, -1},
+        {{"vexor-query", "--validate", "--now", "2026-01-01", "x"},
+         "bad time '2026-01-01' for --now (2026-01-01T00:00:00Z or 20260101000000)", true, -1},
+        {{"vexor-query", "--trust-anchor", "root.key", "x"}, "--trust-anchor and --now are for --validate", false, -1},
+        {{"vexor-query", "--validate", "--compare", "-s", "127.0.0.1", "x"},
+         "--validate checks one answer, not a comparison (--compare, --repeat)", true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv[1]);
+        const CliParse p = ParseCommandLine(static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_EQ(p.error, c.error);
+        if (*c.error != 0) continue;
+        EXPECT_EQ(p.options.validate, c.validate);
+        EXPECT_EQ(p.options.now.value_or(-1), c.now);
+    }
+}
+
 }  // namespace
 }  // namespace vexor

@@ -18,9 +18,10 @@ struct CliRun {
     std::string err;
 };
 
-// Runs vexor-query with the arguments; `onOutput` may act on the output read so far (pid given).
+// Runs a program (argv[0], looked up in PATH unless it has a slash) with the arguments; `onOutput`
+// may act on the output read so far (pid given).
 template <typename F>
-CliRun RunCli(std::vector<std::string> args, F onOutput) {
+CliRun RunArgv(std::vector<std::string> args, F onOutput) {
     CliRun run;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return run;
@@ -30,12 +31,11 @@ CliRun RunCli(std::vector<std::string> args, F onOutput) {
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-    args.insert(args.begin(), VEXOR_QUERY_BIN);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, VEXOR_QUERY_BIN, &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -64,6 +64,17 @@ CliRun RunCli(std::vector<std::string> args, F onOutput) {
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+// Runs vexor-query with the arguments, as RunArgv does.
+template <typename F>
+CliRun RunCli(std::vector<std::string> args, F onOutput) {
+    args.insert(args.begin(), VEXOR_QUERY_BIN);
+    return RunArgv(std::move(args), onOutput);
+}
+
+inline CliRun RunProgram(std::vector<std::string> argv) {
+    return RunArgv(std::move(argv), [](pid_t, const std::string&) {});
 }
 
 inline CliRun RunCli(std::vector<std::string> args) {
