@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kTypeNs = 2;
 constexpr uint16_t kTypeCname = 5;
 constexpr uint16_t kTypeSoa = 6;
+constexpr uint16_t kTypeDname = 39;
 constexpr uint16_t kTypeDs = 43;
 constexpr uint16_t kTypeRrsig = 46;
 constexpr uint16_t kTypeNsec = 47;
@@ -153,7 +154,6 @@ private:
                 if (r.section != section || r.record.type != kTypeRrsig) continue;
                 const WireName signer = SignerOf(r.record);
                 if (signer.empty() || !NameIsBelowOrEqual(qname_, signer) || !NameIsBelowOrEqual(signer, anchor_.zone)) continue;
-                if (section == MessageSection::Answer && r.record.owner != qname_) continue;
                 return signer;
             }
         }
@@ -347,7 +347,7 @@ private:
                 n.record = &rec;
                 size_t pos = 0;
                 while (pos < rec.rdata.size() && rec.rdata[pos] != 0 && rec.rdata[pos] < 64) pos += 1 + rec.rdata[pos];
-                if (pos >= rec.rdata.size()) continue;
+                if (pos >= rec.rdata.size() || rec.rdata[pos] != 0) continue;
                 n.next.assign(rec.rdata.begin(), rec.rdata.begin() + static_cast<long>(pos) + 1);
                 for (uint8_t& b : n.next)
                     if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
@@ -510,8 +510,10 @@ private:
         std::vector<Nsec3> nsec3s;
         ReadDenial(zone, reply, nsecs, nsec3s);
         for (const auto& [owner, type] : sets) {
-            // An RRset below a delegation in the answer belongs to a zone not walked here.
-            if (owner != qname_ && !NameIsBelowOrEqual(qname_, owner) && !SignedByZone(reply, owner, type, zone)) continue;
+            // An alias's target in another zone (signed by it) belongs to a chain not walked here.
+            if (owner != qname_ && SignedByAnotherZone(reply, owner, type, zone)) continue;
+            // A CNAME made from a DNAME is not signed; the DNAME is (RFC 6672 §5.3.1).
+            if (type == kTypeCname && SynthesizedFromDname(reply, owner)) continue;
             const Checked checked = CheckRrset(zone, RecordsOf(reply, MessageSection::Answer, owner, type), reply,
                                                MessageSection::Answer);
             if (!checked.ok) {
@@ -532,10 +534,19 @@ private:
         Verdict(DnssecStatus::Secure, "");
     }
 
-    bool SignedByZone(const ValidationReply& reply, std::span<const uint8_t> owner, uint16_t type, const ZoneState& zone) {
-        for (const RrsetRecord& rrsig : SignaturesOver(reply, MessageSection::Answer, owner, type))
-            if (SignerOf(rrsig) == zone.zone) return true;
+    static bool SynthesizedFromDname(const ValidationReply& reply, const WireName& owner) {
+        for (const ReplyRecord& r : reply.records)
+            if (r.section == MessageSection::Answer && r.record.type == kTypeDname && owner != r.record.owner &&
+                NameIsBelowOrEqual(owner, r.record.owner))
+                return true;
         return false;
+    }
+
+    static bool SignedByAnotherZone(const ValidationReply& reply, std::span<const uint8_t> owner, uint16_t type,
+                                    const ZoneState& zone) {
+        const std::vector<RrsetRecord> rrsigs = SignaturesOver(reply, MessageSection::Answer, owner, type);
+        return !rrsigs.empty() && std::none_of(rrsigs.begin(), rrsigs.end(),
+                                               [&](const RrsetRecord& rrsig) { return SignerOf(rrsig) == zone.zone; });
     }
 
     bool ProveExpansion(const ZoneState& zone, const ValidationReply& reply, const std::vector<Nsec>& nsecs,

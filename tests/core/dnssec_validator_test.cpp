@@ -290,6 +290,24 @@ const ChainCase kChainCases[] = {
          return b.reply;
      },
      DnssecStatus::Bogus, "no RRSIG for www.example.test. A"},
+    {"CNAME made from a signed DNAME",
+     [](Hierarchy& h) {
+         ReplyBuilder b;
+         b.Add(MessageSection::Answer, {Record(Name("www.old.example.test."), 5, Name("www.example.test."))});
+         b.Signed(MessageSection::Answer, h.example, {Record(Name("old.example.test."), 39, Name("example.test."))});
+         b.Signed(MessageSection::Answer, h.example, {Record(Name("www.example.test."), kA, {192, 0, 2, 1})});
+         return b.reply;
+     },
+     DnssecStatus::Secure, ""},
+    {"DNAME's signature changed",
+     [](Hierarchy& h) {
+         ReplyBuilder b;
+         b.Add(MessageSection::Answer, {Record(Name("www.old.example.test."), 5, Name("www.example.test."))});
+         b.Signed(MessageSection::Answer, h.example, {Record(Name("old.example.test."), 39, Name("example.test."))});
+         b.reply.records.back().record.rdata.back() ^= 1;
+         return b.reply;
+     },
+     DnssecStatus::Bogus, "RRSIG for old.example.test. DNAME does not verify"},
     {"DS matches no key",
      [](Hierarchy& h) {
          Zone other("example.test.");
