@@ -7,6 +7,7 @@
 #include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -629,7 +630,7 @@ TEST(DnssecTrustAnchor, ReadsZoneFileForms) {
     EXPECT_EQ(ParseTrustAnchor("test. DS 4660 13 2 0A0B\n").ds.at(0), (Bytes{0x12, 0x34, 13, 2, 0x0A, 0x0B}));
 }
 
-TEST(DnssecTrustAnchor, AFileTooLargeIsRefused) {
+TEST(DnssecTrustAnchor, OnlyAPlainFileOfBoundedSize) {
     char path[] = "/tmp/vexor-anchor-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -640,7 +641,12 @@ TEST(DnssecTrustAnchor, AFileTooLargeIsRefused) {
     close(fd);
     EXPECT_EQ(ReadTrustAnchorFile(path).problem, "the file is too large for a trust anchor");
     unlink(path);
-    EXPECT_FALSE(ReadTrustAnchorFile(path).problem.empty());
+    EXPECT_EQ(ReadTrustAnchorFile(path).problem, "No such file or directory");
+    // A pipe is never waited on; a folder is no file.
+    ASSERT_EQ(mkfifo(path, 0600), 0);
+    EXPECT_EQ(ReadTrustAnchorFile(path).problem, "it is not a plain file");
+    unlink(path);
+    EXPECT_EQ(ReadTrustAnchorFile("/tmp").problem, "it is not a plain file");
 }
 
 TEST(DnssecNames, CanonicalOrderAndHashes) {
