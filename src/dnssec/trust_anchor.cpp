@@ -1,11 +1,13 @@
 #include "dnssec/trust_anchor.h"
 
+#include <fcntl.h>
 #include <gnutls/gnutls.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 namespace vexor {
 
@@ -149,22 +151,33 @@ TrustAnchor ParseTrustAnchor(std::string_view text) {
 }
 
 TrustAnchor ReadTrustAnchorFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        TrustAnchor anchor;
+    TrustAnchor anchor;
+    // Opened without waiting and read only when it is a plain file: a pipe or a device named
+    // here would hold the query up for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         anchor.problem = std::strerror(errno);
         return anchor;
     }
+    struct stat info {};
     std::string text;
-    char buffer[4096];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        text.append(buffer, static_cast<size_t>(file.gcount()));
-        if (text.size() > kMaxTrustAnchorBytes) {
-            TrustAnchor anchor;
-            anchor.problem = "the file is too large for a trust anchor";
-            return anchor;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        anchor.problem = "it is not a plain file";
+    } else if (info.st_size > static_cast<off_t>(kMaxTrustAnchorBytes)) {
+        anchor.problem = "the file is too large for a trust anchor";
+    } else {
+        char buffer[4096];
+        while (text.size() <= kMaxTrustAnchorBytes) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) anchor.problem = std::strerror(errno);
+            if (n <= 0) break;
+            text.append(buffer, static_cast<size_t>(n));
         }
+        if (text.size() > kMaxTrustAnchorBytes) anchor.problem = "the file is too large for a trust anchor";
     }
+    close(fd);
+    if (!anchor.problem.empty()) return anchor;
     return ParseTrustAnchor(text);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "dnssec/denial_records.h"
 #include "dnssec/dnskey_digest.h"
 #include "dnssec/record_text.h"
 #include "dnssec/signature_check.h"
@@ -16,11 +17,10 @@ namespace {
 constexpr uint16_t kTypeNs = 2;
 constexpr uint16_t kTypeCname = 5;
 constexpr uint16_t kTypeSoa = 6;
+constexpr uint16_t kTypeDname = 39;
 constexpr uint16_t kTypeDs = 43;
 constexpr uint16_t kTypeRrsig = 46;
-constexpr uint16_t kTypeNsec = 47;
 constexpr uint16_t kTypeDnskey = 48;
-constexpr uint16_t kTypeNsec3 = 50;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
@@ -153,7 +153,6 @@ private:
                 if (r.section != section || r.record.type != kTypeRrsig) continue;
                 const WireName signer = SignerOf(r.record);
                 if (signer.empty() || !NameIsBelowOrEqual(qname_, signer) || !NameIsBelowOrEqual(signer, anchor_.zone)) continue;
-                if (section == MessageSection::Answer && r.record.owner != qname_) continue;
                 return signer;
             }
         }
@@ -321,122 +320,27 @@ private:
 
     // ---- denial of existence
 
-    struct Nsec {
-        const RrsetRecord* record = nullptr;
-        WireName next;
-        std::span<const uint8_t> bitmap;
-    };
-    struct Nsec3 {
-        const RrsetRecord* record = nullptr;
-        std::vector<uint8_t> hash;  // the owner's, decoded
-        uint8_t algorithm = 0, flags = 0;
-        uint16_t iterations = 0;
-        std::vector<uint8_t> salt, next;
-        std::span<const uint8_t> bitmap;
-        bool OptOut() const { return (flags & 1) != 0; }
-    };
-
-    // The NSEC and NSEC3 records of a reply's authority section that belong to the zone.
-    void ReadDenial(const ZoneState& zone, const ValidationReply& reply, std::vector<Nsec>& nsecs, std::vector<Nsec3>& nsec3s) {
-        for (const ReplyRecord& r : reply.records) {
-            if (r.section != MessageSection::Authority) continue;
-            const RrsetRecord& rec = r.record;
-            if (!NameIsBelowOrEqual(rec.owner, zone.zone)) continue;
-            if (rec.type == kTypeNsec) {
-                Nsec n;
-                n.record = &rec;
-                size_t pos = 0;
-                while (pos < rec.rdata.size() && rec.rdata[pos] != 0 && rec.rdata[pos] < 64) pos += 1 + rec.rdata[pos];
-                if (pos >= rec.rdata.size()) continue;
-                n.next.assign(rec.rdata.begin(), rec.rdata.begin() + static_cast<long>(pos) + 1);
-                for (uint8_t& b : n.next)
-                    if (b >= 'A' && b <= 'Z') b = static_cast<uint8_t>(b + 32);
-                n.bitmap = std::span<const uint8_t>(rec.rdata).subspan(pos + 1);
-                nsecs.push_back(std::move(n));
-            } else if (rec.type == kTypeNsec3) {
-                const auto labels = NameLabelsOf(rec.owner);
-                if (labels.empty() || NameSuffix(rec.owner, static_cast<int>(labels.size()) - 1) != zone.zone) continue;
-                Nsec3 n;
-                n.record = &rec;
-                if (!DecodeBase32Hex(std::string_view(reinterpret_cast<const char*>(labels[0].data()), labels[0].size()), n.hash))
-                    continue;
-                const std::vector<uint8_t>& d = rec.rdata;
-                if (d.size() < 5) continue;
-                n.algorithm = d[0];
-                n.flags = d[1];
-                n.iterations = U16(&d[2]);
-                size_t pos = 4;
-                const size_t saltLength = d[pos++];
-                if (pos + saltLength + 1 > d.size()) continue;
-                n.salt.assign(d.begin() + static_cast<long>(pos), d.begin() + static_cast<long>(pos + saltLength));
-                pos += saltLength;
-                const size_t hashLength = d[pos++];
-                if (pos + hashLength > d.size()) continue;
-                n.next.assign(d.begin() + static_cast<long>(pos), d.begin() + static_cast<long>(pos + hashLength));
-                n.bitmap = std::span<const uint8_t>(d).subspan(pos + hashLength);
-                nsec3s.push_back(std::move(n));
-            }
-        }
-    }
-
-    // Whether an NSEC or NSEC3 record is signed by the zone (each checked once per reply).
+    // Whether an NSEC or NSEC3 record is signed by the zone; when not, the first reason stays.
     bool Signed(const ZoneState& zone, const RrsetRecord& record, const ValidationReply& reply) {
         const Checked checked = CheckRrset(zone, {record}, reply, MessageSection::Authority);
         if (!checked.ok && reason_.empty()) reason_ = checked.reason;
         return checked.ok;
     }
 
-    static bool Covers(const Nsec& nsec, std::span<const uint8_t> name) {
-        const int afterOwner = CompareCanonicalNames(nsec.record->owner, name);
-        const int beforeNext = CompareCanonicalNames(name, nsec.next);
-        if (CompareCanonicalNames(nsec.record->owner, nsec.next) < 0) return afterOwner < 0 && beforeNext < 0;
-        return afterOwner < 0;  // the last NSEC of the zone: its next name is the apex
-    }
-
-    static bool Covers(const Nsec3& nsec3, const std::vector<uint8_t>& hash) {
-        if (nsec3.hash < nsec3.next) return nsec3.hash < hash && hash < nsec3.next;
-        return hash > nsec3.hash || hash < nsec3.next;  // the last: it wraps
-    }
-
-    static std::vector<uint8_t> HashOf(const Nsec3& params, std::span<const uint8_t> name) {
-        return Nsec3Hash(name, params.algorithm, params.iterations, params.salt);
-    }
-
-    const Nsec* NsecAt(const std::vector<Nsec>& nsecs, std::span<const uint8_t> name) {
-        for (const Nsec& n : nsecs)
-            if (CompareCanonicalNames(n.record->owner, name) == 0) return &n;
-        return nullptr;
-    }
-    const Nsec* NsecCovering(const std::vector<Nsec>& nsecs, std::span<const uint8_t> name) {
-        for (const Nsec& n : nsecs)
-            if (Covers(n, name)) return &n;
-        return nullptr;
-    }
-    const Nsec3* Nsec3Matching(const std::vector<Nsec3>& nsec3s, std::span<const uint8_t> name) {
-        for (const Nsec3& n : nsec3s)
-            if (n.hash == HashOf(n, name)) return &n;
-        return nullptr;
-    }
-    const Nsec3* Nsec3Covering(const std::vector<Nsec3>& nsec3s, std::span<const uint8_t> name) {
-        for (const Nsec3& n : nsec3s)
-            if (Covers(n, HashOf(n, name))) return &n;
-        return nullptr;
-    }
-
     // The closest encloser proof (RFC 5155 §7.2.1): the nearest ancestor of `name` in the zone
     // with an NSEC3 of its own, and the NSEC3 that covers the next name below it toward `name`.
     struct Encloser {
         WireName closest;
-        const Nsec3* closestRecord = nullptr;
-        const Nsec3* nextCloser = nullptr;
+        const Nsec3Record* closestRecord = nullptr;
+        const Nsec3Record* nextCloser = nullptr;
     };
-    std::optional<Encloser> ClosestEncloser(const ZoneState& zone, const std::vector<Nsec3>& nsec3s, const WireName& name) {
+    std::optional<Encloser> ClosestEncloser(const ZoneState& zone, const std::vector<Nsec3Record>& nsec3s, const WireName& name) {
         const int depth = NameLabelCount(name);
         for (int k = depth - 1; k >= NameLabelCount(zone.zone); --k) {
             const WireName candidate = NameSuffix(name, k);
-            const Nsec3* match = Nsec3Matching(nsec3s, candidate);
+            const Nsec3Record* match = Nsec3Matching(nsec3s, candidate);
             if (match == nullptr) continue;
-            const Nsec3* covering = Nsec3Covering(nsec3s, NameSuffix(name, k + 1));
+            const Nsec3Record* covering = Nsec3Covering(nsec3s, NameSuffix(name, k + 1));
             if (covering == nullptr) return std::nullopt;
             return Encloser{candidate, match, covering};
         }
@@ -446,9 +350,9 @@ private:
     // Whether the reply proves that `name`, a child of the zone's, has no DS: it is no zone cut,
     // or a delegation without DS.
     NoDs ProveNoDs(const ZoneState& zone, const WireName& name, const ValidationReply& reply) {
-        std::vector<Nsec> nsecs;
-        std::vector<Nsec3> nsec3s;
-        ReadDenial(zone, reply, nsecs, nsec3s);
+        std::vector<NsecRecord> nsecs;
+        std::vector<Nsec3Record> nsec3s;
+        ReadDenialRecords(zone.zone, reply, nsecs, nsec3s);
         reason_.clear();
         auto byBitmap = [&](std::span<const uint8_t> bitmap, const RrsetRecord& record) {
             if (!Signed(zone, record, reply)) return NoDs::Bogus;
@@ -458,9 +362,9 @@ private:
             }
             return TypeBitmapHas(bitmap, kTypeNs) && !TypeBitmapHas(bitmap, kTypeSoa) ? NoDs::Insecure : NoDs::NotACut;
         };
-        if (const Nsec* at = NsecAt(nsecs, name)) return byBitmap(at->bitmap, *at->record);
-        if (const Nsec* covering = NsecCovering(nsecs, name)) return Signed(zone, *covering->record, reply) ? NoDs::NotACut : NoDs::Bogus;
-        if (const Nsec3* match = Nsec3Matching(nsec3s, name)) return byBitmap(match->bitmap, *match->record);
+        if (const NsecRecord* at = NsecAt(nsecs, name)) return byBitmap(at->bitmap, *at->record);
+        if (const NsecRecord* covering = NsecCovering(nsecs, name)) return Signed(zone, *covering->record, reply) ? NoDs::NotACut : NoDs::Bogus;
+        if (const Nsec3Record* match = Nsec3Matching(nsec3s, name)) return byBitmap(match->bitmap, *match->record);
         if (const std::optional<Encloser> e = ClosestEncloser(zone, nsec3s, name)) {
             if (!Signed(zone, *e->closestRecord->record, reply) || !Signed(zone, *e->nextCloser->record, reply)) return NoDs::Bogus;
             // Opt-out: an unsigned delegation may lie in the span; without it, no name does.
@@ -482,9 +386,9 @@ private:
             CheckPositive(zone, reply);
             return;
         }
-        std::vector<Nsec> nsecs;
-        std::vector<Nsec3> nsec3s;
-        ReadDenial(zone, reply, nsecs, nsec3s);
+        std::vector<NsecRecord> nsecs;
+        std::vector<Nsec3Record> nsec3s;
+        ReadDenialRecords(zone.zone, reply, nsecs, nsec3s);
         reason_.clear();
         const bool nxdomain = reply.rcode == 3;
         const bool proven = nxdomain ? ProveNoName(zone, reply, nsecs, nsec3s) : ProveNoData(zone, reply, nsecs, nsec3s);
@@ -506,12 +410,14 @@ private:
             const std::pair<WireName, uint16_t> key{r.record.owner, r.record.type};
             if (std::find(sets.begin(), sets.end(), key) == sets.end()) sets.push_back(key);
         }
-        std::vector<Nsec> nsecs;
-        std::vector<Nsec3> nsec3s;
-        ReadDenial(zone, reply, nsecs, nsec3s);
+        std::vector<NsecRecord> nsecs;
+        std::vector<Nsec3Record> nsec3s;
+        ReadDenialRecords(zone.zone, reply, nsecs, nsec3s);
         for (const auto& [owner, type] : sets) {
-            // An RRset below a delegation in the answer belongs to a zone not walked here.
-            if (owner != qname_ && !NameIsBelowOrEqual(qname_, owner) && !SignedByZone(reply, owner, type, zone)) continue;
+            // An alias's target in another zone (signed by it) belongs to a chain not walked here.
+            if (owner != qname_ && SignedByAnotherZone(reply, owner, type, zone)) continue;
+            // A CNAME made from a DNAME is not signed; the DNAME is (RFC 6672 §5.3.1).
+            if (type == kTypeCname && SynthesizedFromDname(reply, owner)) continue;
             const Checked checked = CheckRrset(zone, RecordsOf(reply, MessageSection::Answer, owner, type), reply,
                                                MessageSection::Answer);
             if (!checked.ok) {
@@ -532,23 +438,32 @@ private:
         Verdict(DnssecStatus::Secure, "");
     }
 
-    bool SignedByZone(const ValidationReply& reply, std::span<const uint8_t> owner, uint16_t type, const ZoneState& zone) {
-        for (const RrsetRecord& rrsig : SignaturesOver(reply, MessageSection::Answer, owner, type))
-            if (SignerOf(rrsig) == zone.zone) return true;
+    static bool SynthesizedFromDname(const ValidationReply& reply, const WireName& owner) {
+        for (const ReplyRecord& r : reply.records)
+            if (r.section == MessageSection::Answer && r.record.type == kTypeDname && owner != r.record.owner &&
+                NameIsBelowOrEqual(owner, r.record.owner))
+                return true;
         return false;
     }
 
-    bool ProveExpansion(const ZoneState& zone, const ValidationReply& reply, const std::vector<Nsec>& nsecs,
-                        const std::vector<Nsec3>& nsec3s, const WireName& owner, int labels) {
-        if (const Nsec* covering = NsecCovering(nsecs, owner)) return Signed(zone, *covering->record, reply);
+    static bool SignedByAnotherZone(const ValidationReply& reply, std::span<const uint8_t> owner, uint16_t type,
+                                    const ZoneState& zone) {
+        const std::vector<RrsetRecord> rrsigs = SignaturesOver(reply, MessageSection::Answer, owner, type);
+        return !rrsigs.empty() && std::none_of(rrsigs.begin(), rrsigs.end(),
+                                               [&](const RrsetRecord& rrsig) { return SignerOf(rrsig) == zone.zone; });
+    }
+
+    bool ProveExpansion(const ZoneState& zone, const ValidationReply& reply, const std::vector<NsecRecord>& nsecs,
+                        const std::vector<Nsec3Record>& nsec3s, const WireName& owner, int labels) {
+        if (const NsecRecord* covering = NsecCovering(nsecs, owner)) return Signed(zone, *covering->record, reply);
         // NSEC3: the closest encloser is the wildcard's parent; its next closer name is covered.
         const WireName nextCloser = NameSuffix(owner, labels + 1);
-        if (const Nsec3* covering = Nsec3Covering(nsec3s, nextCloser)) return Signed(zone, *covering->record, reply);
+        if (const Nsec3Record* covering = Nsec3Covering(nsec3s, nextCloser)) return Signed(zone, *covering->record, reply);
         return false;
     }
 
-    bool ProveNoData(const ZoneState& zone, const ValidationReply& reply, const std::vector<Nsec>& nsecs,
-                     const std::vector<Nsec3>& nsec3s) {
+    bool ProveNoData(const ZoneState& zone, const ValidationReply& reply, const std::vector<NsecRecord>& nsecs,
+                     const std::vector<Nsec3Record>& nsec3s) {
         auto types = [&](std::span<const uint8_t> bitmap, const RrsetRecord& record) {
             if (!Signed(zone, record, reply)) return false;
             if (TypeBitmapHas(bitmap, qtype_) || TypeBitmapHas(bitmap, kTypeCname)) {
@@ -557,27 +472,27 @@ private:
             }
             return true;
         };
-        if (const Nsec* at = NsecAt(nsecs, qname_)) return types(at->bitmap, *at->record);
-        if (const Nsec3* match = Nsec3Matching(nsec3s, qname_)) return types(match->bitmap, *match->record);
+        if (const NsecRecord* at = NsecAt(nsecs, qname_)) return types(at->bitmap, *at->record);
+        if (const Nsec3Record* match = Nsec3Matching(nsec3s, qname_)) return types(match->bitmap, *match->record);
         // A wildcard that matches the name but lacks the type (RFC 4035 §3.1.3.4, RFC 5155 §7.2.5).
-        if (const Nsec* covering = NsecCovering(nsecs, qname_)) {
+        if (const NsecRecord* covering = NsecCovering(nsecs, qname_)) {
             if (!Signed(zone, *covering->record, reply)) return false;
             for (int k = NameLabelCount(qname_) - 1; k >= NameLabelCount(zone.zone); --k)
-                if (const Nsec* wild = NsecAt(nsecs, WildcardOf(NameSuffix(qname_, k)))) return types(wild->bitmap, *wild->record);
+                if (const NsecRecord* wild = NsecAt(nsecs, WildcardOf(NameSuffix(qname_, k)))) return types(wild->bitmap, *wild->record);
             return false;
         }
         if (const std::optional<Encloser> e = ClosestEncloser(zone, nsec3s, qname_)) {
             if (!Signed(zone, *e->closestRecord->record, reply) || !Signed(zone, *e->nextCloser->record, reply)) return false;
-            if (const Nsec3* wild = Nsec3Matching(nsec3s, WildcardOf(e->closest))) return types(wild->bitmap, *wild->record);
+            if (const Nsec3Record* wild = Nsec3Matching(nsec3s, WildcardOf(e->closest))) return types(wild->bitmap, *wild->record);
             // A DS question answered under an opt-out span.
             return qtype_ == kTypeDs && e->nextCloser->OptOut();
         }
         return false;
     }
 
-    bool ProveNoName(const ZoneState& zone, const ValidationReply& reply, const std::vector<Nsec>& nsecs,
-                     const std::vector<Nsec3>& nsec3s) {
-        if (const Nsec* covering = NsecCovering(nsecs, qname_)) {
+    bool ProveNoName(const ZoneState& zone, const ValidationReply& reply, const std::vector<NsecRecord>& nsecs,
+                     const std::vector<Nsec3Record>& nsec3s) {
+        if (const NsecRecord* covering = NsecCovering(nsecs, qname_)) {
             if (!Signed(zone, *covering->record, reply)) return false;
             // The closest encloser: the longest ancestor of the name shared with the NSEC's ends.
             const int depth = NameLabelCount(qname_);
@@ -594,7 +509,7 @@ private:
                 reason_ = "the wildcard " + WireNameText(wildcard) + " exists, yet the reply says no such name";
                 return false;
             }
-            const Nsec* noWildcard = NsecCovering(nsecs, wildcard);
+            const NsecRecord* noWildcard = NsecCovering(nsecs, wildcard);
             if (noWildcard == nullptr) {
                 reason_ = "no proof that " + WireNameText(wildcard) + " does not exist";
                 return false;
@@ -605,7 +520,7 @@ private:
         if (!e) return false;
         if (!Signed(zone, *e->closestRecord->record, reply) || !Signed(zone, *e->nextCloser->record, reply)) return false;
         const WireName wildcard = WildcardOf(e->closest);
-        const Nsec3* noWildcard = Nsec3Covering(nsec3s, wildcard);
+        const Nsec3Record* noWildcard = Nsec3Covering(nsec3s, wildcard);
         if (noWildcard == nullptr) {
             reason_ = "no proof that " + WireNameText(wildcard) + " does not exist";
             return false;

@@ -7,6 +7,7 @@
 #include <gnutls/gnutls.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -146,6 +147,23 @@ RrsetRecord NsecRecord(std::string_view owner, std::string_view next, std::initi
 
 const Bytes kSalt{0xAB, 0xCD};
 constexpr uint16_t kIterations = 2;
+
+// The base32hex label of a name's NSEC3 hash under the tests' parameters.
+std::string HashLabel(std::string_view name) {
+    static const char* digits = "0123456789abcdefghijklmnopqrstuv";
+    std::string out;
+    uint32_t buffer = 0;
+    int bits = 0;
+    for (const uint8_t b : Nsec3Hash(Name(name), 1, kIterations, kSalt)) {
+        buffer = buffer << 8 | b;
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            out += digits[(buffer >> bits) & 31];
+        }
+    }
+    return out;
+}
 
 // An NSEC3 record of `zone` whose owner hashes `owner` (or, when `owner` is empty, takes the
 // given hash) and whose next hash is `next`.
@@ -290,6 +308,24 @@ const ChainCase kChainCases[] = {
          return b.reply;
      },
      DnssecStatus::Bogus, "no RRSIG for www.example.test. A"},
+    {"CNAME made from a signed DNAME",
+     [](Hierarchy& h) {
+         ReplyBuilder b;
+         b.Add(MessageSection::Answer, {Record(Name("www.old.example.test."), 5, Name("www.example.test."))});
+         b.Signed(MessageSection::Answer, h.example, {Record(Name("old.example.test."), 39, Name("example.test."))});
+         b.Signed(MessageSection::Answer, h.example, {Record(Name("www.example.test."), kA, {192, 0, 2, 1})});
+         return b.reply;
+     },
+     DnssecStatus::Secure, ""},
+    {"DNAME's signature changed",
+     [](Hierarchy& h) {
+         ReplyBuilder b;
+         b.Add(MessageSection::Answer, {Record(Name("www.old.example.test."), 5, Name("www.example.test."))});
+         b.Signed(MessageSection::Answer, h.example, {Record(Name("old.example.test."), 39, Name("example.test."))});
+         b.reply.records.back().record.rdata.back() ^= 1;
+         return b.reply;
+     },
+     DnssecStatus::Bogus, "RRSIG for old.example.test. DNAME does not verify"},
     {"DS matches no key",
      [](Hierarchy& h) {
          Zone other("example.test.");
@@ -518,6 +554,47 @@ INSTANTIATE_TEST_SUITE_P(Dnssec, DnssecDenial, ::testing::ValuesIn(kDenialCases)
                              return n;
                          });
 
+// Records cut short or bent out of shape are read within their bytes and prove nothing.
+TEST(DnssecDenial, MalformedRecordsProveNothing) {
+    struct Case {
+        const char* name;
+        Bytes rdata;
+        uint16_t type;
+    };
+    Bytes nsec3Short{1, 0, 0, 2, 9, 0xAB};                   // a salt longer than the data
+    Bytes nsec3NoHash{1, 0, 0, 2, 2, 0xAB, 0xCD};            // no hash length
+    Bytes nsec3LongHash{1, 0, 0, 2, 2, 0xAB, 0xCD, 20, 1};   // a hash past the end
+    Bytes nsecPointer{0xC0, 0x0C, 0, 1, 0x40};               // a compression pointer as the next name
+    Bytes nsecUnended{3, 'w', 'w', 'w'};                     // a next name without its root
+    const Case cases[] = {
+        {"NSEC3 salt past the end", nsec3Short, kNsec3},
+        {"NSEC3 without hash", nsec3NoHash, kNsec3},
+        {"NSEC3 hash past the end", nsec3LongHash, kNsec3},
+        {"NSEC next name compressed", nsecPointer, kNsec},
+        {"NSEC next name unended", nsecUnended, kNsec},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hierarchy h;
+        ReplyBuilder b;
+        b.reply.rcode = 3;
+        const std::string owner = c.type == kNsec3 ? HashLabel("nope.example.test.") + ".example.test." : "mail.example.test.";
+        b.Signed(MessageSection::Authority, h.example, {Record(Name(owner), c.type, c.rdata)});
+        const ChainOfTrust chain = h.Validate("nope.example.test.", kA, b.reply);
+        EXPECT_EQ(chain.status, DnssecStatus::Bogus);
+        EXPECT_EQ(chain.reason, "no proof that nope.example.test. does not exist");
+    }
+    // A signature too short to read is no signature.
+    Hierarchy h;
+    ValidationReply reply = Answer(h.example, "www.example.test.", kA, {192, 0, 2, 1});
+    reply.records[1].record.rdata.resize(17);
+    // Unsigned as far as can be read, the walk goes down to the name: www is no zone cut.
+    h.DenyDs(h.example, "www.example.test.", "zzz.example.test.", {kA, kRrsig, kNsec});
+    const ChainOfTrust chain = h.Validate("www.example.test.", kA, reply);
+    EXPECT_EQ(chain.status, DnssecStatus::Bogus);
+    EXPECT_EQ(chain.reason, "no RRSIG for www.example.test. A can be read");
+}
+
 // ---- wildcards and NSEC3 opt-out
 
 TEST(DnssecWildcard, AnExpansionNeedsTheProofThatTheNameDoesNotExist) {
@@ -611,7 +688,7 @@ TEST(DnssecTrustAnchor, ReadsZoneFileForms) {
     EXPECT_EQ(ParseTrustAnchor("test. DS 4660 13 2 0A0B\n").ds.at(0), (Bytes{0x12, 0x34, 13, 2, 0x0A, 0x0B}));
 }
 
-TEST(DnssecTrustAnchor, AFileTooLargeIsRefused) {
+TEST(DnssecTrustAnchor, OnlyAPlainFileOfBoundedSize) {
     char path[] = "/tmp/vexor-anchor-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -622,7 +699,12 @@ TEST(DnssecTrustAnchor, AFileTooLargeIsRefused) {
     close(fd);
     EXPECT_EQ(ReadTrustAnchorFile(path).problem, "the file is too large for a trust anchor");
     unlink(path);
-    EXPECT_FALSE(ReadTrustAnchorFile(path).problem.empty());
+    EXPECT_EQ(ReadTrustAnchorFile(path).problem, "No such file or directory");
+    // A pipe is never waited on; a folder is no file.
+    ASSERT_EQ(mkfifo(path, 0600), 0);
+    EXPECT_EQ(ReadTrustAnchorFile(path).problem, "it is not a plain file");
+    unlink(path);
+    EXPECT_EQ(ReadTrustAnchorFile("/tmp").problem, "it is not a plain file");
 }
 
 TEST(DnssecNames, CanonicalOrderAndHashes) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 #include "text/text_encoding.h"
 #include "query/query_command.h"
@@ -473,6 +475,66 @@ TEST(QueryCommand, DestructorAbortsARunningQuery) {
         ASSERT_TRUE(silent.WaitForQueries(1));
     }
     EXPECT_EQ(Flow(log).back(), "Operation aborted");
+}
+
+// --validate: the message goes with CD and DO; the records validation needs are asked of the same
+// server (CD and DO too); the verdict's row ends the answer's report and its hook follows it; an
+// abort while a record is fetched ends validation at once, Indeterminate.
+TEST(QueryCommand, ValidationAsksTheSameServerAndAnAbortStopsIt) {
+    char path[] = "/tmp/vexor-anchor-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const std::string anchor = ". IN DNSKEY 257 3 15 l02Woi0iS8Aa25FQkUd9RMzZHJpBoRQwAQEX1SxZJA4=\n";
+    ASSERT_EQ(write(fd, anchor.data(), anchor.size()), static_cast<ssize_t>(anchor.size()));
+    close(fd);
+    struct Case {
+        const char* name;
+        int replies;  // the server answers the query, and then the fetches or not
+        std::string row;
+        bool aborted;
+    };
+    const Case cases[] = {
+        // The server's replies are empty: the root has no key to enter the chain by.
+        {"answered", -1, "DNSSEC: Bogus (no DNSKEY records for .)", false},
+        {"aborted while fetching", 1, "DNSSEC: Indeterminate (the DNSKEY records of . could not be fetched: aborted)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedServer server({.replies = c.replies});
+        OutputLog log;
+        RecordingHooks hooks;
+        QueryCommand command(log, hooks);
+        QueryRequest request = Request({Row(server)});
+        request.validate = true;
+        request.trustAnchorPath = path;
+        std::thread aborter;
+        if (c.aborted) aborter = std::thread([&] {
+            if (server.WaitForQueries(2)) command.Abort();
+        });
+        ASSERT_EQ(command.Start(std::move(request)), QueryStartResult::Started);
+        command.Wait();
+        if (aborter.joinable()) aborter.join();
+
+        std::vector<std::string> flow = Flow(log);
+        ASSERT_GE(flow.size(), 2u);
+        // The verdict is an error row (Bogus, Indeterminate) right after the report.
+        std::vector<std::string> expected{"Resolving www.vexor.test...", "question", "send", "received", "<report>", c.row};
+        if (c.aborted) expected.push_back("Operation aborted");
+        EXPECT_EQ(flow, expected);
+        const QueryOutcome outcome = hooks.Outcome();
+        ASSERT_EQ(outcome.validations.size(), 1u);
+        EXPECT_EQ(outcome.validations[0].question, "www.vexor.test. A");
+        EXPECT_EQ(outcome.aborted, c.aborted);
+        const auto received = server.Received();
+        ASSERT_EQ(received.size(), 2u);
+        for (const auto& query : received) {
+            EXPECT_EQ(query[3] & 0x10, 0x10);   // CD
+            EXPECT_EQ(query[11], 1);            // one OPT record
+            EXPECT_EQ(query[query.size() - 4] & 0x80, 0x80);  // its DO flag
+        }
+        EXPECT_EQ(received[1][received[1].size() - 14], 48);  // the second asks for the root's DNSKEY
+    }
+    unlink(path);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace vexor::testing {
 
 struct ServerScript {
     bool reply = true;             // false: read every query and never answer
+    int replies = -1;              // answer only this many queries, then read without answering
     size_t size = 0;               // reply size in bytes; 0 = header and question only
     uint8_t rcode = 0;
     bool truncated = false;        // the reply has its TC flag set
@@ -130,7 +131,8 @@ private:
                 received_.push_back(query);
                 arrived_.notify_all();
             }
-            if (!script_.reply) continue;
+            if (!script_.reply || (script_.replies >= 0 && answered_ >= script_.replies)) continue;
+            ++answered_;
             char self[INET_ADDRSTRLEN] = "";
             inet_ntop(AF_INET, &address_.sin_addr, self, sizeof self);
             // The foreign replies say "refused" and have their own size, so taking one would show.
@@ -155,6 +157,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::vector<uint8_t>> received_;
     std::condition_variable arrived_;
+    int answered_ = 0;  // the server thread's own
 };
 
 }  // namespace vexor::testing

@@ -120,6 +120,29 @@ TEST(DnssecE2e, JsonCarriesTheVerdictAndTheChain) {
     EXPECT_EQ(doc[0]["EDNS0"]["FLAGS"], nlohmann::json::array({"DO"}));
 }
 
+// A trace's one document gains the verdict too.
+TEST(DnssecE2e, TraceJsonCarriesTheVerdict) {
+    const CliRun run = RunCli({"--trace", "--root-hints", kHints, "--json", "--validate", "--trust-anchor", kAnchor,
+                               "www.expired.test"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    const nlohmann::json doc = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << run.out;
+    EXPECT_EQ(doc["question"]["NAME"], "www.expired.test.");
+    EXPECT_EQ(doc["dnssec"]["status"], "bogus");
+    EXPECT_EQ(doc["dnssec"]["reason"], "RRSIG for www.expired.test. A expired 2026-01-01T00:00:00Z");
+    const nlohmann::json& last = doc["dnssec"]["chain"].back();
+    EXPECT_EQ(last["zone"], "expired.test.");
+    EXPECT_EQ(last["status"], "secure");  // its keys hold; the answer's signature does not
+    bool answerSignature = false;
+    for (const auto& sig : last["rrsig"]) {
+        if (sig["set"] != "www.expired.test. A") continue;
+        answerSignature = true;
+        EXPECT_EQ(sig["status"], "bogus");
+        EXPECT_EQ(sig["reason"], "expired 2026-01-01T00:00:00Z");
+    }
+    EXPECT_TRUE(answerSignature);
+}
+
 TEST(DnssecE2e, AnchorFormsTimesAndUnusableAnchors) {
     struct Case {
         const char* name;
