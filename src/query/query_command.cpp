@@ -45,10 +45,7 @@ public:
             hooks_.QueryFinished(outcome);
             return QueryStartResult::Started;
         }
-        {
-            std::lock_guard<std::mutex> control(control_.mutex);
-            control_.abortRequested = false;
-        }
+        control_.ClearAbort();
         running_ = true;
         pending_ = std::move(request);
         changed_.notify_all();

@@ -119,7 +119,7 @@ public:
     virtual void ResetOutput(bool clear) = 0;
     // The message is built and servers are about to be asked: the button now means "Abort".
     virtual void QueryStarted() {}
-    // A worker started (true) or ended (false): the busy cursor.
+    // An exchange or a look-up started (true) or ended (false): the busy cursor.
     virtual void WorkerBusy(bool /*busy*/) {}
     // A server's reply was reported (after its rows were written).
     virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}

@@ -42,7 +42,7 @@ constexpr uint16_t kTsigFudge = 300;
 struct ServersResult {
     int ticked = 0;
     bool answered = false;
-    bool stopQuery = false;  // an abort, or a worker thread that could not be created
+    bool stopQuery = false;  // an abort, or a stop signal that could not be made
 };
 
 // An encrypted server of the query: its address, looked up once, and its connection, made by
@@ -66,7 +66,6 @@ struct Round {
     OutputLog& log;
     QueryHooks& hooks;
     QueryControl& control;
-    const ThreadStarter& startThread;
     std::span<const uint8_t> message;        // as UDP and TCP carry it
     std::span<const uint8_t> padded;         // as TLS and HTTPS carry it: with the Padding option
     std::vector<ExchangeResult>& exchanges;  // every exchange's result, in order
@@ -94,7 +93,7 @@ struct ReplyChecks {
 struct Asked {
     bool answered = false;   // a whole reply was reported
     bool truncated = false;  // ... with its TC flag set: the server could not fit the whole answer
-    bool stopQuery = false;  // an abort, or a worker thread that could not be created
+    bool stopQuery = false;  // an abort, or a stop signal that could not be made
     bool rejected = false;   // the reply came but its signature did not check out (its row written)
     TransferProgress::Step step = TransferProgress::Step::More;  // a zone transfer's, after this reply
 };
@@ -110,7 +109,7 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     auto opened = [&] {
         if (shownAs != nullptr) WriteSendingRow(q.log, *shownAs, message.size());
     };
-    WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, q.startThread, opened);
+    WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, opened);
     if (waited.end == WaitEnd::NoThread) {
         q.hooks.WorkerBusy(false);
         if (waited.result.errorText.empty()) q.log.AddOutput(LogError, u"Failed to create the query thread");
@@ -334,7 +333,7 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
         ++result.ticked;
         if (!row.hasEntry) continue;
 
-        // An abort that came while no worker ran (between servers, or before the first).
+        // An abort that came while no exchange ran (between servers, or before the first).
         if (q.control.AbortRequested()) {
             q.log.AddOutput(LogError, u"Operation aborted");
             result.stopQuery = true;
@@ -359,8 +358,7 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
 
 }  // namespace
 
-QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-                      const ThreadStarter& startThread) {
+QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control) {
     QueryOutcome outcome;
     const std::u16string name = QueryNameWithSuffix(request.name, request.reverse);
     // The title shows the name as typed; the message carries its IDNA form.
@@ -378,7 +376,7 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             log.AddOutput(LogError, u"Failed to create the query packet: %s", ascii.problem);
             outcome.packetFailed = true;
         } else {
-            RunTrace(log, hooks, request, control, startThread, sent, outcome);
+            RunTrace(log, hooks, request, control, sent, outcome);
         }
         outcome.aborted = control.AbortRequested();
         return outcome;
@@ -470,8 +468,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             if (r.stopQuery || r.ticked == 0) break;
             continue;
         }
-        Round round{log,   hooks,   control, startThread, *message, padded, outcome.exchanges, servers,
-                    reply, scratch, mac,     paddedMac,   transferType, sent,  questions, request.klass};
+        Round round{log,  hooks,   control, *message,  padded,       outcome.exchanges, servers,      reply,
+                    scratch, mac, paddedMac, transferType, sent,              questions, request.klass};
         const ServersResult r = AskServers(round, request);
         ticked = r.ticked;
         if (r.answered) outcome.answered = true;

@@ -40,8 +40,8 @@ bool Truncated(const ExchangeResult& r) { return r.Answered() && r.reply.size() 
 class RowTraceIo : public TraceIo {
 public:
     RowTraceIo(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-               const ThreadStarter& startThread, QueryOutcome& outcome)
-        : log_(log), hooks_(hooks), request_(request), control_(control), startThread_(startThread), outcome_(outcome) {}
+               QueryOutcome& outcome)
+        : log_(log), hooks_(hooks), request_(request), control_(control), outcome_(outcome) {}
 
     ExchangeResult Ask(const SocketAddress& server, std::span<const uint8_t> message) override {
         const int timeoutSeconds = hooks_.TimeoutSeconds();
@@ -120,7 +120,7 @@ private:
     uint16_t payload() const { return request_.ednsPayload != 0 ? request_.ednsPayload : kDefaultEdnsPayload; }
 
     ExchangeResult Run(Transport& transport, std::span<const uint8_t> message, Deadline deadline) {
-        WaitedExchange waited = RunStoppableExchange(transport, message, control_, deadline, startThread_, {});
+        WaitedExchange waited = RunStoppableExchange(transport, message, control_, deadline, {});
         if (waited.end == WaitEnd::NoThread) waited.result.failure = ExchangeFailure::NoThread;
         outcome_.exchanges.push_back(waited.result);
         return std::move(waited.result);
@@ -130,7 +130,6 @@ private:
     QueryHooks& hooks_;
     const QueryRequest& request_;
     QueryControl& control_;
-    const ThreadStarter& startThread_;
     QueryOutcome& outcome_;
     ReportScratch scratch_;
     unsigned number_ = 0;
@@ -159,7 +158,7 @@ void WriteSummary(OutputLog& log, const TraceResult& trace, std::u16string_view 
 }  // namespace
 
 void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-              const ThreadStarter& startThread, std::u16string_view sentName, QueryOutcome& outcome) {
+              std::u16string_view sentName, QueryOutcome& outcome) {
     const std::string path = request.rootHintsPath.empty() ? kDefaultRootHintsPath : request.rootHintsPath;
     const RootHints hints = ReadRootHints(path);
     if (!hints.problem.empty()) {
@@ -173,7 +172,7 @@ void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, Qu
     options.klass = request.klass;
     options.ednsPayload = request.ednsPayload != 0 ? request.ednsPayload : kDefaultEdnsPayload;
     options.dnssecOk = request.dnssecOk;
-    RowTraceIo io(log, hooks, request, control, startThread, outcome);
+    RowTraceIo io(log, hooks, request, control, outcome);
     const size_t typeCount = std::min(request.tickedTypes.size(), kMaxQueryTypes);
     for (size_t i = 0; i < typeCount; ++i) {
         const uint16_t type = request.tickedTypes[i];

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "text/text_encoding.h"
 #include "query/query_command.h"
@@ -290,20 +295,29 @@ TEST(QueryCommand, StartWhileRunningAborts) {
     EXPECT_EQ(silent.Queries(), 1);
 }
 
-// The command's thread gone missing: the row, and no further server is tried.
-TEST(QueryRunner, WorkerThreadCreationFailure) {
+// The query's stop signal could not be made (no descriptor was left): the row with the system's
+// reason, nothing is sent, and no further server is tried.
+TEST(QueryRunner, StopSignalCreationFailure) {
     ScriptedServer a({}), b({});
     OutputLog log;
     RecordingHooks hooks;
-    QueryControl control;
-    int attempts = 0;
-    const QueryOutcome o = RunQuery(log, hooks, Request({Row(a), Row(b)}), control,
-                                    [&](WorkerThread&, std::function<void()>) {
-                                        ++attempts;
-                                        return false;
-                                    });
-    EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "Failed to create the query thread"}));
+    std::unique_ptr<QueryControl> control;
+    {
+        // Only the descriptors already open are allowed while the control is made.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit low = saved;
+        low.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        control = std::make_unique<QueryControl>();
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    const QueryOutcome o = RunQuery(log, hooks, Request({Row(a), Row(b)}), *control);
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question",
+                                                   "Failed to create the query thread: Too many open files"}));
     ASSERT_EQ(o.exchanges.size(), 1u);
     EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::NoThread);
     EXPECT_FALSE(o.answered);
