@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "text/text_encoding.h"
 #include "query/query_command.h"
@@ -293,6 +295,47 @@ TEST(QueryCommand, StartWhileRunningAborts) {
     EXPECT_EQ(Flow(log).back(), "Operation aborted");
     EXPECT_EQ(hooks.Calls().back(), "finished");
     EXPECT_EQ(silent.Queries(), 1);
+}
+
+// A query run on the caller's thread: an abort from another thread (started once the query
+// counts as running) ends its exchange; a caller that could not set up gets the thread's row.
+TEST(QueryCommand, RunHereOnTheCallingThread) {
+    {
+        ScriptedServer silent({.reply = false});
+        OutputLog log;
+        RecordingHooks hooks;
+        hooks.timeouts = {30};
+        QueryCommand command(log, hooks);
+        std::thread aborter;
+        const QueryStartResult r = command.RunHere(Request({Row(silent)}), [&] {
+            aborter = std::thread([&] {
+                EXPECT_TRUE(silent.WaitForQueries(1));
+                command.Abort();
+            });
+            return 0;
+        });
+        aborter.join();
+        EXPECT_EQ(r, QueryStartResult::Started);
+        EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "send", "Operation aborted"}));
+        EXPECT_TRUE(hooks.Outcome().aborted);
+        EXPECT_EQ(hooks.Calls().back(), "finished");
+        EXPECT_FALSE(command.Running());
+    }
+    {
+        ScriptedServer server({});
+        OutputLog log;
+        RecordingHooks hooks;
+        QueryCommand command(log, hooks);
+        EXPECT_EQ(command.RunHere(Request({Row(server)}), [] { return EAGAIN; }), QueryStartResult::Started);
+        EXPECT_EQ(Flow(log), (std::vector<std::string>{"Failed to create the query thread: Resource temporarily unavailable"}));
+        EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"finished"}));
+        EXPECT_EQ(server.Queries(), 0);
+        // Validation as for Start: nothing is called.
+        QueryRequest unnamed = Request({Row(server)});
+        unnamed.name.clear();
+        EXPECT_EQ(command.RunHere(unnamed, [] { return 0; }), QueryStartResult::EmptyName);
+        EXPECT_EQ(hooks.Calls().size(), 1u);
+    }
 }
 
 // The query's stop signal could not be made (no descriptor was left): the row with the system's
