@@ -1,13 +1,12 @@
 // vexor-query: the query command of the desktop program, as a command-line tool.
 #include <arpa/inet.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,8 +83,8 @@ constexpr uint16_t kTypeTsig = 250;
 
 class CliHooks : public QueryHooks {
 public:
-    CliHooks(int timeoutSeconds, int doneFd, ReplyOutput output, bool compare, bool validate)
-        : timeout_(timeoutSeconds), doneFd_(doneFd), output_(output), compare_(compare), validate_(validate) {}
+    CliHooks(int timeoutSeconds, ReplyOutput output, bool compare, bool validate)
+        : timeout_(timeoutSeconds), output_(output), compare_(compare), validate_(validate) {}
     int TimeoutSeconds() override { return timeout_; }
     void ComparisonMade(const Comparison& comparison) override { AddJson(ComparisonAsJson(comparison)); }
     void ReplyReceived(const ReceivedReply& reply) override {
@@ -165,12 +164,8 @@ public:
     }
     void ResetOutput(bool) override {}
     void QueryFinished(const QueryOutcome& outcome) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            outcome_ = outcome;
-        }
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t n = write(doneFd_, &one, sizeof one);
+        std::lock_guard<std::mutex> lock(mutex_);
+        outcome_ = outcome;
     }
     QueryOutcome Outcome() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -179,7 +174,6 @@ public:
 
 private:
     int timeout_;
-    int doneFd_;
     ReplyOutput output_;
     bool compare_;
     bool validate_;
@@ -206,6 +200,52 @@ std::optional<TsigKey> ReadKeyFile(const std::string& path, std::string& problem
         }
     }
     return ParseTsigKeyFile(text, problem);
+}
+
+// Ctrl-C (or SIGTERM) while the query runs on the main thread: a thread of its own reads the
+// signals and aborts the command named here. It is never joined (the process ends it), so the
+// command is named only while it lives.
+struct Interrupts {
+    std::mutex mutex;
+    QueryCommand* command = nullptr;
+};
+
+Interrupts& TheInterrupts() {
+    static Interrupts* interrupts = new Interrupts;  // never destroyed: the thread may outlive main
+    return *interrupts;
+}
+
+void* WatchInterrupts(void* signalFd) {
+    while (true) {
+        signalfd_siginfo info;
+        const ssize_t n = read(static_cast<int>(reinterpret_cast<intptr_t>(signalFd)), &info, sizeof info);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof info)) return nullptr;
+        Interrupts& interrupts = TheInterrupts();
+        std::lock_guard<std::mutex> lock(interrupts.mutex);
+        if (interrupts.command != nullptr) interrupts.command->Abort();
+    }
+}
+
+// Starts the thread that turns signals into an abort of `command` (a signal that came before
+// waits in the descriptor); 0, or the system's error number.
+int WatchInterruptsOf(QueryCommand& command, int signalFd) {
+    {
+        Interrupts& interrupts = TheInterrupts();
+        std::lock_guard<std::mutex> lock(interrupts.mutex);
+        interrupts.command = &command;
+    }
+    pthread_t thread{};
+    const int error =
+        pthread_create(&thread, nullptr, &WatchInterrupts, reinterpret_cast<void*>(static_cast<intptr_t>(signalFd)));
+    if (error == 0) pthread_detach(thread);
+    return error;
+}
+
+void ForgetInterruptedCommand() {
+    Interrupts& interrupts = TheInterrupts();
+    std::lock_guard<std::mutex> lock(interrupts.mutex);
+    interrupts.command = nullptr;
 }
 
 int UsageError(const std::string& message) {
@@ -241,8 +281,7 @@ int Run(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
-    const int doneFd = eventfd(0, EFD_CLOEXEC);
-    if (signalFd < 0 || doneFd < 0) {
+    if (signalFd < 0) {
         std::fprintf(stderr, "vexor-query: %s\n", std::strerror(errno));
         return 1;
     }
@@ -337,10 +376,15 @@ int Run(int argc, char** argv) {
     StatusRowFilter statusRows(printer, output == ReplyOutput::Short || output == ReplyOutput::Zone);
     OutputListener* const listener = rowsAside ? static_cast<OutputListener*>(&statusRows) : &printer;
     log.AddListener(listener);
-    CliHooks hooks(options.timeoutSeconds, doneFd, output, options.compare, options.validate);
+    CliHooks hooks(options.timeoutSeconds, output, options.compare, options.validate);
     QueryCommand command(log, hooks);
+    // The query runs here while another thread waits for Ctrl-C: no hand-off to the command's
+    // thread and back.
+    const QueryStartResult started =
+        command.RunHere(std::move(request), [&] { return WatchInterruptsOf(command, signalFd); });
+    ForgetInterruptedCommand();
 
-    switch (command.Start(std::move(request))) {
+    switch (started) {
         case QueryStartResult::EmptyName:
             return UsageError("empty NAME: Please enter host name or IP address to query.");
         case QueryStartResult::NoType:
@@ -351,21 +395,6 @@ int Run(int argc, char** argv) {
             break;
     }
 
-    pollfd fds[2] = {{doneFd, POLLIN, 0}, {signalFd, POLLIN, 0}};
-    while (true) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            command.Abort();
-            break;
-        }
-        if (fds[0].revents != 0) break;
-        if (fds[1].revents != 0) {
-            signalfd_siginfo info;
-            [[maybe_unused]] const ssize_t n = read(signalFd, &info, sizeof info);
-            command.Abort();
-        }
-    }
-    command.Wait();
     log.RemoveListener(listener);
     const QueryOutcome outcome = hooks.Outcome();
     // A verdict that is not Secure or Insecure fails the run.

@@ -17,7 +17,8 @@ enum class WhenBoth {
 };
 
 // Waits, for as long as it takes and without spinning, until the socket is ready for `events`
-// (POLLIN, POLLOUT) or the stop is given. A signal that interrupts the wait does not end it.
+// (POLLIN, POLLOUT) or the stop is given, by its descriptor or at its deadline. A signal that
+// interrupts the wait does not end it.
 SocketWait WaitForSocket(const Socket& socket, short events, const StopSignal& stop, WhenBoth whenBoth);
 
 }  // namespace vexor

@@ -30,9 +30,7 @@ public:
             control_.RequestAbort();
             return QueryStartResult::AbortRequested;
         }
-        if (request.name.empty()) return QueryStartResult::EmptyName;
-        if (request.typeRowCount <= 0 || request.tickedTypes.empty()) return QueryStartResult::NoType;
-        if (!ToAsciiName(request.name).ok) return QueryStartResult::BadName;
+        if (const QueryStartResult invalid = Validate(request); invalid != QueryStartResult::Started) return invalid;
 
         if (!thread_.Joinable() && !thread_.Start([this] { Loop(); })) {
             // Without the command's thread nothing can run; say so the way a failed worker does.
@@ -45,12 +43,38 @@ public:
             hooks_.QueryFinished(outcome);
             return QueryStartResult::Started;
         }
-        {
-            std::lock_guard<std::mutex> control(control_.mutex);
-            control_.abortRequested = false;
-        }
+        control_.ClearAbort();
         running_ = true;
         pending_ = std::move(request);
+        changed_.notify_all();
+        return QueryStartResult::Started;
+    }
+
+    QueryStartResult RunHere(QueryRequest request, const std::function<int()>& running) {
+        {
+            std::unique_lock<std::mutex> lock(state_);
+            if (running_) {
+                lock.unlock();
+                control_.RequestAbort();
+                return QueryStartResult::AbortRequested;
+            }
+            if (const QueryStartResult invalid = Validate(request); invalid != QueryStartResult::Started) return invalid;
+            control_.ClearAbort();
+            running_ = true;
+            active_ = true;
+        }
+        QueryOutcome outcome;
+        if (const int error = running ? running() : 0; error != 0)
+            outcome.firstLine = log_.AddOutput(LogError, u"Failed to create the query thread: %S", SystemErrorText(error));
+        else
+            outcome = RunQuery(log_, hooks_, request, control_);
+        {
+            std::lock_guard<std::mutex> lock(state_);
+            running_ = false;
+        }
+        hooks_.QueryFinished(outcome);
+        std::lock_guard<std::mutex> lock(state_);
+        active_ = false;
         changed_.notify_all();
         return QueryStartResult::Started;
     }
@@ -73,6 +97,13 @@ public:
     }
 
 private:
+    static QueryStartResult Validate(const QueryRequest& request) {
+        if (request.name.empty()) return QueryStartResult::EmptyName;
+        if (request.typeRowCount <= 0 || request.tickedTypes.empty()) return QueryStartResult::NoType;
+        if (!ToAsciiName(request.name).ok) return QueryStartResult::BadName;
+        return QueryStartResult::Started;
+    }
+
     void Loop() {
         std::unique_lock<std::mutex> lock(state_);
         while (true) {
@@ -118,6 +149,10 @@ QueryCommand::QueryCommand(OutputLog& log, QueryHooks& hooks) : impl_(std::make_
 QueryCommand::~QueryCommand() = default;
 
 QueryStartResult QueryCommand::Start(QueryRequest request) { return impl_->Start(std::move(request)); }
+
+QueryStartResult QueryCommand::RunHere(QueryRequest request, const std::function<int()>& running) {
+    return impl_->RunHere(std::move(request), running);
+}
 
 void QueryCommand::Abort() { impl_->Abort(); }
 

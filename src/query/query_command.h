@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 
 #include <condition_variable>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -128,7 +129,7 @@ public:
     virtual void ResetOutput(bool clear) = 0;
     // The message is built and servers are about to be asked: the button now means "Abort".
     virtual void QueryStarted() {}
-    // A worker started (true) or ended (false): the busy cursor.
+    // An exchange or a look-up started (true) or ended (false): the busy cursor.
     virtual void WorkerBusy(bool /*busy*/) {}
     // A server's reply was reported (after its rows were written).
     virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}
@@ -153,6 +154,13 @@ public:
 
     // Validates and starts a query; while one runs, asks it to stop instead.
     QueryStartResult Start(QueryRequest request);
+    // Validates and runs a query on the calling thread, its QueryFinished included, and returns
+    // when it is over; Abort() from another thread stops it. For a caller that has nothing else
+    // to do meanwhile: no hand-off to the command's thread and back. `running` is called once an
+    // Abort() would stop the query, before anything is written; it returns 0, or the system's
+    // error number of what the caller could not set up (then the query ends with the row a
+    // thread that could not be made gives).
+    QueryStartResult RunHere(QueryRequest request, const std::function<int()>& running);
     void Abort();
     bool Running() const;
     // Blocks until the running query (if any) has finished. Not for a user-interface thread.

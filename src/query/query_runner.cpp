@@ -43,7 +43,7 @@ constexpr uint16_t kTsigFudge = 300;
 struct ServersResult {
     int ticked = 0;
     bool answered = false;
-    bool stopQuery = false;  // an abort, or a worker thread that could not be created
+    bool stopQuery = false;  // an abort, or a stop signal that could not be made
 };
 
 // An encrypted server of the query: its address, looked up once, and its connection, made by
@@ -67,7 +67,6 @@ struct Round {
     OutputLog& log;
     QueryHooks& hooks;
     QueryControl& control;
-    const ThreadStarter& startThread;
     std::span<const uint8_t> message;        // as UDP and TCP carry it
     std::span<const uint8_t> padded;         // as TLS and HTTPS carry it: with the Padding option
     std::vector<ExchangeResult>& exchanges;  // every exchange's result, in order
@@ -99,7 +98,7 @@ struct ReplyChecks {
 struct Asked {
     bool answered = false;   // a whole reply was reported
     bool truncated = false;  // ... with its TC flag set: the server could not fit the whole answer
-    bool stopQuery = false;  // an abort, or a worker thread that could not be created
+    bool stopQuery = false;  // an abort, or a stop signal that could not be made
     bool rejected = false;   // the reply came but its signature did not check out (its row written)
     TransferProgress::Step step = TransferProgress::Step::More;  // a zone transfer's, after this reply
 };
@@ -115,7 +114,7 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
     auto opened = [&] {
         if (shownAs != nullptr) WriteSendingRow(q.log, *shownAs, message.size());
     };
-    WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, q.startThread, opened);
+    WaitedExchange waited = RunStoppableExchange(transport, message, q.control, deadline, opened);
     if (waited.end == WaitEnd::NoThread) {
         q.hooks.WorkerBusy(false);
         if (waited.result.errorText.empty()) q.log.AddOutput(LogError, u"Failed to create the query thread");
@@ -336,15 +335,15 @@ bool ValidateAnswer(Round& q, const QueryRequest& request, size_t index) {
     const Deadline deadline = ServerDeadline(q);
     EncryptedTransport* encrypted = row.form.Encrypted() ? q.servers.encrypted[index].transport.get() : nullptr;
     ValidationExchange exchange = [&](std::span<const uint8_t> message, Deadline until) -> ExchangeResult {
-        if (encrypted != nullptr) return RunStoppableExchange(*encrypted, message, q.control, until, q.startThread, {}).result;
+        if (encrypted != nullptr) return RunStoppableExchange(*encrypted, message, q.control, until, {}).result;
         ExchangeResult result;
         if (!request.tcpOnly) {
             UdpTransport udp(row.address, kDefaultEdnsPayload);
-            result = RunStoppableExchange(udp, message, q.control, until, q.startThread, {}).result;
+            result = RunStoppableExchange(udp, message, q.control, until, {}).result;
             if (!result.Answered() || !HasTruncationFlag(result.reply)) return result;
         }
         TcpTransport tcp(row.address);
-        return RunStoppableExchange(tcp, message, q.control, until, q.startThread, {}).result;
+        return RunStoppableExchange(tcp, message, q.control, until, {}).result;
     };
     ExchangeRecordFetcher fetcher(exchange, true, encrypted != nullptr, q.control, deadline);
     const std::string name = Utf16ToUtf8(q.sentName);
@@ -371,7 +370,7 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
         ++result.ticked;
         if (!row.hasEntry) continue;
 
-        // An abort that came while no worker ran (between servers, or before the first).
+        // An abort that came while no exchange ran (between servers, or before the first).
         if (q.control.AbortRequested()) {
             q.log.AddOutput(LogError, u"Operation aborted");
             result.stopQuery = true;
@@ -398,8 +397,7 @@ ServersResult AskServers(Round& q, const QueryRequest& request) {
 
 }  // namespace
 
-QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-                      const ThreadStarter& startThread) {
+QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control) {
     QueryOutcome outcome;
     const std::u16string name = QueryNameWithSuffix(request.name, request.reverse);
     // The title shows the name as typed; the message carries its IDNA form.
@@ -417,7 +415,7 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             log.AddOutput(LogError, u"Failed to create the query packet: %s", ascii.problem);
             outcome.packetFailed = true;
         } else {
-            RunTrace(log, hooks, request, control, startThread, sent, outcome);
+            RunTrace(log, hooks, request, control, sent, outcome);
         }
         outcome.aborted = control.AbortRequested();
         return outcome;
@@ -515,8 +513,8 @@ QueryOutcome RunQuery(OutputLog& log, QueryHooks& hooks, const QueryRequest& req
             if (r.stopQuery || r.ticked == 0) break;
             continue;
         }
-        Round round{log,   hooks,   control, startThread, *message, padded, outcome.exchanges, servers,
-                    reply, scratch, mac,     paddedMac,   transferType, sent,  questions, request.klass};
+        Round round{log,  hooks,   control, *message,  padded,       outcome.exchanges, servers,      reply,
+                    scratch, mac, paddedMac, transferType, sent,              questions, request.klass};
         if (anchor) {
             round.anchor = &*anchor;
             round.validationTime = ValidationTime(request.validationTime);

@@ -42,8 +42,8 @@ bool Truncated(const ExchangeResult& r) { return r.Answered() && r.reply.size() 
 class RowTraceIo : public TraceIo {
 public:
     RowTraceIo(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-               const ThreadStarter& startThread, QueryOutcome& outcome)
-        : log_(log), hooks_(hooks), request_(request), control_(control), startThread_(startThread), outcome_(outcome) {}
+               QueryOutcome& outcome)
+        : log_(log), hooks_(hooks), request_(request), control_(control), outcome_(outcome) {}
 
     ExchangeResult Ask(const SocketAddress& server, std::span<const uint8_t> message) override {
         const int timeoutSeconds = hooks_.TimeoutSeconds();
@@ -122,7 +122,7 @@ private:
     uint16_t payload() const { return request_.ednsPayload != 0 ? request_.ednsPayload : kDefaultEdnsPayload; }
 
     ExchangeResult Run(Transport& transport, std::span<const uint8_t> message, Deadline deadline) {
-        WaitedExchange waited = RunStoppableExchange(transport, message, control_, deadline, startThread_, {});
+        WaitedExchange waited = RunStoppableExchange(transport, message, control_, deadline, {});
         if (waited.end == WaitEnd::NoThread) waited.result.failure = ExchangeFailure::NoThread;
         outcome_.exchanges.push_back(waited.result);
         return std::move(waited.result);
@@ -132,7 +132,6 @@ private:
     QueryHooks& hooks_;
     const QueryRequest& request_;
     QueryControl& control_;
-    const ThreadStarter& startThread_;
     QueryOutcome& outcome_;
     ReportScratch scratch_;
     unsigned number_ = 0;
@@ -160,7 +159,7 @@ void WriteSummary(OutputLog& log, const TraceResult& trace, std::u16string_view 
 
 // Validates a trace's answer with records asked of the servers of each zone the walk met.
 void ValidateTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-                   const ThreadStarter& startThread, const TrustAnchor& anchor, const TraceResult& trace,
+                   const TrustAnchor& anchor, const TraceResult& trace,
                    QueryOutcome& outcome) {
     const TraceStep& answer = trace.steps[static_cast<size_t>(trace.answerStep)];
     Message reply;
@@ -171,11 +170,11 @@ void ValidateTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& reques
         ExchangeResult result;
         if (!request.tcpOnly) {
             UdpTransport udp(server, kDefaultEdnsPayload);
-            result = RunStoppableExchange(udp, message, control, until, startThread, {}).result;
+            result = RunStoppableExchange(udp, message, control, until, {}).result;
             if (!Truncated(result)) return result;
         }
         TcpTransport tcp(server);
-        return RunStoppableExchange(tcp, message, control, until, startThread, {}).result;
+        return RunStoppableExchange(tcp, message, control, until, {}).result;
     };
     TraceRecordFetcher fetcher(trace, ask, control, deadline);
     hooks.WorkerBusy(true);
@@ -189,7 +188,7 @@ void ValidateTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& reques
 }  // namespace
 
 void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-              const ThreadStarter& startThread, std::u16string_view sentName, QueryOutcome& outcome) {
+              std::u16string_view sentName, QueryOutcome& outcome) {
     const std::string path = request.rootHintsPath.empty() ? kDefaultRootHintsPath : request.rootHintsPath;
     const RootHints hints = ReadRootHints(path);
     if (!hints.problem.empty()) {
@@ -206,7 +205,7 @@ void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, Qu
     options.dnssecOk = request.dnssecOk || request.validate;
     std::optional<TrustAnchor> anchor;
     if (request.validate) anchor = ReadQueryTrustAnchor(log, request.trustAnchorPath);
-    RowTraceIo io(log, hooks, request, control, startThread, outcome);
+    RowTraceIo io(log, hooks, request, control, outcome);
     const size_t typeCount = std::min(request.tickedTypes.size(), kMaxQueryTypes);
     for (size_t i = 0; i < typeCount; ++i) {
         const uint16_t type = request.tickedTypes[i];
@@ -215,7 +214,7 @@ void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, Qu
         WriteSummary(log, trace, sentName, type);
         if (trace.answerStep >= 0) outcome.answered = true;
         if (anchor && trace.answerStep >= 0 && !trace.aborted) {
-            ValidateTrace(log, hooks, request, control, startThread, *anchor, trace, outcome);
+            ValidateTrace(log, hooks, request, control, *anchor, trace, outcome);
             if (control.AbortRequested()) {
                 trace.aborted = true;
                 log.AddOutput(LogError, u"Operation aborted");

@@ -12,6 +12,6 @@ namespace vexor {
 // whom, what it gave, then the reply's report), and a summary. The title row has been written;
 // `sentName` is the name as it goes on the wire. Fills the outcome's traces and exchanges.
 void RunTrace(OutputLog& log, QueryHooks& hooks, const QueryRequest& request, QueryControl& control,
-              const ThreadStarter& startThread, std::u16string_view sentName, QueryOutcome& outcome);
+              std::u16string_view sentName, QueryOutcome& outcome);
 
 }  // namespace vexor

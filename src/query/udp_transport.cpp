@@ -37,6 +37,14 @@ uint64_t ArrivalMicroseconds(msghdr& message) {
     return 0;
 }
 
+// The thread's datagram buffer, kept from one exchange to the next: a fresh 64 KiB each time
+// would cost the system a page fault for every page of it on every message.
+std::vector<uint8_t>& ReceiveBuffer(size_t size) {
+    thread_local std::vector<uint8_t> buffer;
+    if (buffer.size() < size) buffer.resize(size);
+    return buffer;
+}
+
 }  // namespace
 
 UdpTransport::UdpTransport(const SocketAddress& server, size_t replyBufferSize)
@@ -61,7 +69,8 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
     if (sent.end != IoEnd::Done) return Failed(std::move(r), ExchangeFailure::SendFailed, sent.error);
     r.bytesSent = sent.bytes;
 
-    std::vector<uint8_t> buffer(replyBufferSize_);
+    std::vector<uint8_t>& received = ReceiveBuffer(replyBufferSize_);
+    const std::span<uint8_t> buffer(received.data(), replyBufferSize_);
     while (true) {
         SocketAddress from;
         iovec data{buffer.data(), buffer.size()};
@@ -91,8 +100,7 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
                 }
                 const uint32_t milliseconds = Elapsed();
                 const uint64_t arrived = stamped ? ArrivalMicroseconds(message) : 0;
-                buffer.resize(length);
-                r = Answered(std::move(r), std::move(buffer), milliseconds);
+                r = Answered(std::move(r), std::vector<uint8_t>(buffer.begin(), buffer.begin() + length), milliseconds);
                 // The realtime clock may have been set meanwhile: then the read's own time stands.
                 if (arrived >= sentAt && arrived - sentAt <= r.microseconds) r.microseconds = arrived - sentAt;
                 return r;

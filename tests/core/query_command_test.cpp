@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "text/text_encoding.h"
@@ -292,20 +298,70 @@ TEST(QueryCommand, StartWhileRunningAborts) {
     EXPECT_EQ(silent.Queries(), 1);
 }
 
-// The command's thread gone missing: the row, and no further server is tried.
-TEST(QueryRunner, WorkerThreadCreationFailure) {
+// A query run on the caller's thread: an abort from another thread (started once the query
+// counts as running) ends its exchange; a caller that could not set up gets the thread's row.
+TEST(QueryCommand, RunHereOnTheCallingThread) {
+    {
+        ScriptedServer silent({.reply = false});
+        OutputLog log;
+        RecordingHooks hooks;
+        hooks.timeouts = {30};
+        QueryCommand command(log, hooks);
+        std::thread aborter;
+        const QueryStartResult r = command.RunHere(Request({Row(silent)}), [&] {
+            aborter = std::thread([&] {
+                EXPECT_TRUE(silent.WaitForQueries(1));
+                command.Abort();
+            });
+            return 0;
+        });
+        aborter.join();
+        EXPECT_EQ(r, QueryStartResult::Started);
+        EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "send", "Operation aborted"}));
+        EXPECT_TRUE(hooks.Outcome().aborted);
+        EXPECT_EQ(hooks.Calls().back(), "finished");
+        EXPECT_FALSE(command.Running());
+    }
+    {
+        ScriptedServer server({});
+        OutputLog log;
+        RecordingHooks hooks;
+        QueryCommand command(log, hooks);
+        EXPECT_EQ(command.RunHere(Request({Row(server)}), [] { return EAGAIN; }), QueryStartResult::Started);
+        EXPECT_EQ(Flow(log), (std::vector<std::string>{"Failed to create the query thread: Resource temporarily unavailable"}));
+        EXPECT_EQ(hooks.Calls(), (std::vector<std::string>{"finished"}));
+        EXPECT_EQ(server.Queries(), 0);
+        // Validation as for Start: nothing is called.
+        QueryRequest unnamed = Request({Row(server)});
+        unnamed.name.clear();
+        EXPECT_EQ(command.RunHere(unnamed, [] { return 0; }), QueryStartResult::EmptyName);
+        EXPECT_EQ(hooks.Calls().size(), 1u);
+    }
+}
+
+// The query's stop signal could not be made (no descriptor was left): the row with the system's
+// reason, nothing is sent, and no further server is tried.
+TEST(QueryRunner, StopSignalCreationFailure) {
     ScriptedServer a({}), b({});
     OutputLog log;
     RecordingHooks hooks;
-    QueryControl control;
-    int attempts = 0;
-    const QueryOutcome o = RunQuery(log, hooks, Request({Row(a), Row(b)}), control,
-                                    [&](WorkerThread&, std::function<void()>) {
-                                        ++attempts;
-                                        return false;
-                                    });
-    EXPECT_EQ(attempts, 1);
-    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question", "Failed to create the query thread"}));
+    std::unique_ptr<QueryControl> control;
+    {
+        // Only the descriptors already open are allowed while the control is made.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const int lowestFree = eventfd(0, EFD_CLOEXEC);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit low = saved;
+        low.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        control = std::make_unique<QueryControl>();
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    }
+    const QueryOutcome o = RunQuery(log, hooks, Request({Row(a), Row(b)}), *control);
+    EXPECT_EQ(Flow(log), (std::vector<std::string>{"Resolving www.vexor.test...", "question",
+                                                   "Failed to create the query thread: Too many open files"}));
     ASSERT_EQ(o.exchanges.size(), 1u);
     EXPECT_EQ(o.exchanges[0].failure, ExchangeFailure::NoThread);
     EXPECT_FALSE(o.answered);
