@@ -180,6 +180,15 @@ void AppendReportColumns(std::string& text, const Message& message, bool colour,
     }
 }
 
+bool ReportReadsWhole(const Message& message) {
+    if (!message.HasHeader()) return false;
+    const MessageHeader& header = message.Header();
+    if (message.Questions().size() < header.counts[0]) return false;
+    for (int section = 0; section < 3; ++section)
+        if (message.Records(static_cast<MessageSection>(section)).size() < header.counts[section + 1]) return false;
+    return true;
+}
+
 void AppendReportColumns(std::string& out, const Message& message, bool colour) {
     ColumnsScratch scratch;
     AppendReportColumns(out, message, colour, scratch);

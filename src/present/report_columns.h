@@ -27,6 +27,9 @@ private:
 // (escape sequences, for a terminal), one line feed per row. Written from the message itself,
 // not from the rows: the same bytes, without the window's UTF-16 text and mark-up between.
 void AppendReportColumns(std::string& out, const Message& message, bool colour, ColumnsScratch& scratch);
+// Whether the report of the message ends without an error row: the message was read whole.
+bool ReportReadsWhole(const Message& message);
+
 // The same with a scratch of its own.
 void AppendReportColumns(std::string& out, const Message& message, bool colour);
 
