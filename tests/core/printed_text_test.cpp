@@ -17,8 +17,11 @@
 #include "../../bench/sample_replies.h"
 #include "../hostile_names.h"
 #include "codec_test_support.h"
+#include "reply_json_tree.h"
+#include "output/markup_layout.h"
 #include "output/output_log.h"
 #include "output/row_columns.h"
+#include "present/message_json.h"
 #include "present/record_data.h"
 #include "present/record_layouts.h"
 #include "present/report_columns.h"
@@ -209,14 +212,14 @@ void ExpectSameRecordTexts(const Message& message) {
         WireReader wide = message.Reader();
         std::u16string rows;
         AppendRecordData(r.type, wide, r.rdata, r.rdLength, rows);
+        // The cells' text, a line per row, as the JSON form took it from the rows.
         std::u16string plain;
-        for (size_t at = 0; at < rows.size(); ++at) {
-            if (rows.compare(at, 5, u"\n<45>") == 0) {
-                plain.push_back(u'\n');
-                at += 4;
-            } else {
-                plain.push_back(rows[at]);
-            }
+        for (size_t start = 0; start <= rows.size();) {
+            const size_t end = std::min(rows.find(u'\n', start), rows.size());
+            if (start > 0) plain.push_back(u'\n');
+            for (const MarkupCell& cell : LayoutMarkup(std::u16string_view(rows).substr(start, end - start)))
+                plain += cell.text;
+            start = end + 1;
         }
         WireReader narrow = message.Reader();
         std::string text;
@@ -250,6 +253,11 @@ TEST(PrintedText, IsTheRowsTextByteForByte) {
             EXPECT_EQ(direct, "kept" + ColumnsThroughRows(message, colour)) << (colour ? "in colour" : "plain");
         }
         ExpectSameRecordTexts(message);
+        // The JSON document, streamed, against the tree it was dumped from; the source's text
+        // too may be anything.
+        for (const ReplySource& source : {ReplySource{"192.0.2.53", 53, "udp", 7},
+                                          ReplySource{"a\"b\\c\x01\x1f\x7f\n\t\xC3\xA9\xFF\xE2\x82", 853, "tls", 0}})
+            EXPECT_EQ(ReplyAsJson(message, source), test::ReplyAsJsonTree(message, source)) << source.server;
     }
 }
 
