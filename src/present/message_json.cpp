@@ -1,6 +1,8 @@
 #include "present/message_json.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "present/opt_record_report.h"
 #include "present/record_data.h"
 #include "present/record_json.h"
+#include "text/decimal.h"
 #include "text/text_out.h"
 #include "wire/name_decoding.h"
 #include "wire/presentation_text.h"
@@ -20,21 +23,7 @@ namespace vexor {
 
 namespace {
 
-// Upper-case hex of the bytes, as a JSON string.
-void HexString(JsonText& json, const uint8_t* bytes, size_t n) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    json.Separate();
-    std::string& out = json.Out();
-    const size_t at = out.size();
-    out.resize(at + n * 2 + 2);
-    char* p = out.data() + at;
-    *p++ = '"';
-    for (size_t i = 0; i < n; ++i) {
-        *p++ = kDigits[bytes[i] >> 4];
-        *p++ = kDigits[bytes[i] & 0x0F];
-    }
-    *p = '"';
-}
+void HexString(JsonText& json, const uint8_t* bytes, size_t n) { json.Hex(bytes, n); }
 
 // The name at `position` as the report shows it, in UTF-8 from the message.
 void NameString(JsonText& json, WireReader& reply, size_t position) {
@@ -55,11 +44,24 @@ void ClassMnemonic(JsonText& json, uint16_t klass) {
     }
 }
 
+// The type's name as the JSON form spells it (JsonTypeName), written at p (room for
+// kMaxCodeNameChars); returns the position after.
+char* WriteJsonTypeName(char* p, uint16_t type) {
+    if (type == 16) {
+        std::memcpy(p, "TXT", 3);
+        return p + 3;
+    }
+    if (FindRecordType(type) != nullptr) return WriteTypeName(p, type);
+    std::memcpy(p, "TYPE", 4);
+    return WriteDecimal(p + 4, type);
+}
+
 void AddTypeAndClass(JsonText& json, uint16_t type, uint16_t klass) {
     json.Key("TYPE");
     json.Number(type);
     json.Key("TYPEname");
-    json.String(JsonTypeName(type));
+    char name[kMaxCodeNameChars];
+    json.String(std::string_view(name, static_cast<size_t>(WriteJsonTypeName(name, type) - name)));
     json.Key("CLASS");
     json.Number(klass);
     json.Key("CLASSname");
@@ -83,13 +85,16 @@ bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord
     HexString(json, message.Data() + record.rdata, record.rdLength);
     // The Data column's text without its layout: the cells' text, one line per report line.
     data.clear();
-    Utf8Text text(data);
-    AppendRecordData(record.type, reply, record.rdata, record.rdLength, text);
+    {
+        Utf8Text text(data);
+        AppendRecordData(record.type, reply, record.rdata, record.rdLength, text);
+    }
     if (reply.Failed()) {
         json.Restore(mark);
         return false;
     }
-    json.Key("rdata" + JsonTypeName(record.type));
+    char key[5 + kMaxCodeNameChars] = {'r', 'd', 'a', 't', 'a'};
+    json.Key(std::string_view(key, static_cast<size_t>(WriteJsonTypeName(key + 5, record.type) - key)));
     json.String(data);
     json.EndObject();
     return true;
@@ -105,8 +110,10 @@ const char* ExtendedResponseCodeName(unsigned rcode) {
 
 void ShownString(JsonText& json, const uint8_t* bytes, size_t n) {
     std::string text;
-    Utf8Text out(text);
-    AppendPresentationText(out, bytes, n, PresentationKind::CharString);
+    {
+        Utf8Text out(text);
+        AppendPresentationText(out, bytes, n, PresentationKind::CharString);
+    }
     json.String(text);
 }
 
@@ -164,8 +171,10 @@ bool EdnsZeroJson(JsonText& json, const Message& message, const ResourceRecord& 
             json.Number(info);
             json.Key("Purpose");
             std::string purpose;
-            Utf8Text text(purpose);
-            PutAscii(text, ExtendedErrorName(info));
+            {
+                Utf8Text text(purpose);
+                PutAscii(text, ExtendedErrorName(info));
+            }
             json.String(purpose);
             if (length > 2) {
                 json.Key("EXTRA-TEXT");
@@ -207,14 +216,15 @@ bool RecordJson(const Message& message, const ResourceRecord& record, Json& out)
     std::string data;
     JsonText json(text);
     if (!RecordJsonText(json, message, record, data)) return false;
+    json.Finish();
     out = Json::parse(text);
     return true;
 }
 
 std::string ReplyAsJson(const Message& message, const ReplySource& source) {
     std::string doc;
-    doc.reserve(message.Size() * 6 + 512);
-    JsonText json(doc);
+    // Hex of the message and of each record's data, and about as much text again.
+    JsonText json(doc, message.Size() * 5 + 512);
     std::optional<size_t> malformedAt;
     json.BeginObject();
 
@@ -280,11 +290,11 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
                         if (EdnsZeroJson(ednsJson, message, record, header.Rcode())) {
                             ednsMember = "EDNS0";
                         } else {
-                            edns.clear();
-                            JsonText fields(edns);
-                            EdnsFieldsJson(fields, message, record);
+                            ednsJson.Restore(ednsJson.Start());
+                            EdnsFieldsJson(ednsJson, message, record);
                             ednsMember = "EDNS";
                         }
+                        ednsJson.Finish();
                         continue;
                     }
                     if (!RecordJsonText(json, message, record, data)) {
@@ -298,8 +308,7 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
         }
         if (ednsMember != nullptr) {
             json.Key(ednsMember);
-            json.Separate();
-            doc += edns;
+            json.Raw(edns);
         }
     } else {
         malformedAt = 0;
@@ -321,6 +330,7 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
     json.Key("milliseconds");
     json.Number(source.milliseconds);
     json.EndObject();
+    json.Finish();
     return doc;
 }
 
@@ -332,6 +342,7 @@ std::string QuestionAsJson(std::string_view name, uint16_t type, uint16_t klass)
     json.String(name);
     AddTypeAndClass(json, type, klass);
     json.EndObject();
+    json.Finish();
     return doc;
 }
 

@@ -24,31 +24,39 @@ std::string ZoneRecordLine(const Message& message, const ResourceRecord& record)
     char name[kNameChars];
     size_t chars = 0;
     DecodeName(reader, record.owner, name, kNameChars, &chars);
-    std::string line(name, chars);
-    Utf8Text out(line);
-    out.push_back('.');  // the root, with no label, is "."
-    out.push_back(' ');
-    AppendDecimal(out, record.ttl);
-    out.push_back(' ');
-    out.append(ZoneClassName(record.klass));
-    out.push_back(' ');
     std::string data;
-    Utf8Text dataText(data);
-    if (AppendData(dataText, message, record)) {
-        Put(out, "TYPE"_text);
-        AppendDecimal(out, record.type);
-    } else {
-        AppendZoneTypeName(out, record.type);
+    bool generic = false;
+    {
+        Utf8Text dataText(data);
+        generic = AppendData(dataText, message, record);
     }
-    out.push_back(' ');
-    out.append(data);
+    std::string line(name, chars);
+    {
+        Utf8Text out(line);
+        out.push_back('.');  // the root, with no label, is "."
+        out.push_back(' ');
+        AppendDecimal(out, record.ttl);
+        out.push_back(' ');
+        out.append(ZoneClassName(record.klass));
+        out.push_back(' ');
+        if (generic) {
+            Put(out, "TYPE"_text);
+            AppendDecimal(out, record.type);
+        } else {
+            AppendZoneTypeName(out, record.type);
+        }
+        out.push_back(' ');
+        out.append(data);
+    }
     return line;
 }
 
 std::string ZoneRecordData(const Message& message, const ResourceRecord& record) {
     std::string data;
-    Utf8Text out(data);
-    AppendData(out, message, record);
+    {
+        Utf8Text out(data);
+        AppendData(out, message, record);
+    }
     return data;
 }
 

@@ -1,12 +1,14 @@
 #include "text/utf8_text.h"
 
+#include <algorithm>
+
 namespace vexor {
 
 namespace {
 
 bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 
-void PutCodePoint(std::string& out, char32_t cp) {
+void PutCodePoint(Utf8Text& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
     } else if (cp < 0x800) {
@@ -25,6 +27,10 @@ void PutCodePoint(std::string& out, char32_t cp) {
 }
 
 }  // namespace
+
+void Utf8Text::Grow(size_t needed) {
+    text_.resize(std::max(needed, text_.size() * 2 + 256));
+}
 
 void Utf8Text::AppendShown(std::string_view in) {
     // Decoded as the program's UTF-8 decoder does (each byte that starts no valid sequence is one
@@ -55,61 +61,19 @@ void Utf8Text::AppendShown(std::string_view in) {
         p += extra > 0 ? extra + 1 : 1;
         if (extra < 0) cp = 0xFFFD;
         if (mode_ == Mode::Columns && IsControl(cp)) {
-            text_.push_back('\\');
-            text_.push_back(static_cast<char>('0' + cp / 100));
-            text_.push_back(static_cast<char>('0' + cp / 10 % 10));
-            text_.push_back(static_cast<char>('0' + cp % 10));
+            push_back('\\');
+            push_back(static_cast<char>('0' + cp / 100));
+            push_back(static_cast<char>('0' + cp / 10 % 10));
+            push_back(static_cast<char>('0' + cp % 10));
             continue;
         }
-        PutCodePoint(text_, cp);
+        PutCodePoint(*this, cp);
     }
-}
-
-void Utf8Text::BeginRow(std::string_view colour, int32_t indent) {
-    colour_ = colour;
-    indent_ = indent;
-    text_.append(colour);
-    text_.append(static_cast<size_t>(indent > 0 ? indent : 0) * 2, ' ');
-    pos_ = 0;
-    cellLeft_ = 0;
-    padStart_ = cellStart_ = text_.size();
-    cellColumn_ = 0;
-}
-
-void Utf8Text::EndCell() {
-    if (text_.size() == cellStart_) {
-        text_.resize(padStart_);  // an empty cell takes its room but pushes nothing
-        return;
-    }
-    pos_ = cellColumn_ + Utf8Characters(text_.data() + cellStart_, text_.size() - cellStart_);
-}
-
-void Utf8Text::BeginCell() {
-    size_t start = static_cast<size_t>(cellLeft_ / 10);
-    // The previous cell reached this one's start: keep one space between them.
-    if (pos_ > 0 && pos_ >= start) start = pos_ + 1;
-    padStart_ = text_.size();
-    text_.append(start - pos_, ' ');
-    cellStart_ = text_.size();
-    cellColumn_ = start;
-}
-
-void Utf8Text::Stop(int tens) {
-    if (mode_ != Mode::Columns) return;
-    EndCell();
-    cellLeft_ += tens * 10;
-    BeginCell();
-}
-
-void Utf8Text::EndRow() {
-    EndCell();
-    if (!colour_.empty()) text_.append("\x1b[0m");
-    text_.push_back('\n');
 }
 
 void Utf8Text::NextLine() {
     if (mode_ != Mode::Columns) {
-        text_.push_back('\n');
+        push_back('\n');
         return;
     }
     EndRow();

@@ -70,7 +70,7 @@ size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, C* un
     if (n == 0 || ShownEscaped(cp)) return escapeByte();
     if constexpr (sizeof(C) == 1) {
         // UTF-8 text keeps the valid sequence as it came.
-        for (size_t i = 0; i < n; ++i) unit[i] = static_cast<C>(bytes[i]);
+        for (size_t i = 0; i < n && i < kMaxPresentationUnit; ++i) unit[i] = static_cast<C>(bytes[i]);
         *length = n;
     } else if (cp >= 0x10000) {
         cp -= 0x10000;
@@ -126,8 +126,11 @@ template size_t WritePresentationText(const uint8_t*, size_t, PresentationKind, 
 
 std::string ShownText(std::string_view bytes) {
     std::string text;
-    Utf8Text out(text);
-    AppendPresentationText(out, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), PresentationKind::CharString);
+    {
+        Utf8Text out(text);
+        AppendPresentationText(out, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                               PresentationKind::CharString);
+    }
     return text;
 }
 

@@ -223,8 +223,10 @@ void ExpectSameRecordTexts(const Message& message) {
         }
         WireReader narrow = message.Reader();
         std::string text;
-        Utf8Text utf8(text);
-        AppendRecordData(r.type, narrow, r.rdata, r.rdLength, utf8);
+        {
+            Utf8Text utf8(text);
+            AppendRecordData(r.type, narrow, r.rdata, r.rdLength, utf8);
+        }
         EXPECT_EQ(text, Utf16ToUtf8(plain));
         EXPECT_EQ(narrow.Failed(), wide.Failed());
 
@@ -232,9 +234,12 @@ void ExpectSameRecordTexts(const Message& message) {
         bool genericWide = false;
         const bool wideOk = AppendZoneRecordData(r.type, message.Reader(), r.rdata, r.rdLength, zoneWide, &genericWide);
         std::string zone;
-        Utf8Text zoneNarrow(zone);
         bool generic = false;
-        EXPECT_EQ(AppendZoneRecordData(r.type, message.Reader(), r.rdata, r.rdLength, zoneNarrow, &generic), wideOk);
+        {
+            Utf8Text zoneNarrow(zone);
+            EXPECT_EQ(AppendZoneRecordData(r.type, message.Reader(), r.rdata, r.rdLength, zoneNarrow, &generic),
+                      wideOk);
+        }
         EXPECT_EQ(generic, genericWide);
         EXPECT_EQ(zone, Utf16ToUtf8(zoneWide));
     }
