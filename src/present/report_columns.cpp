@@ -1,5 +1,7 @@
 #include "present/report_columns.h"
 
+#include <cstring>
+
 #include "output/log_kind.h"
 #include "output/row_columns.h"
 #include "present/name_cells.h"
@@ -57,28 +59,71 @@ private:
     bool colour_;
 };
 
-void YesNo(Utf8Text& out, bool set) {
-    if (set)
-        Put(out, "Yes"_text);
-    else
-        Put(out, "No"_text);
-}
+// Rows without cells, written through a pointer into room made once: a report's heading is a
+// dozen short rows.
+class PlainRows {
+public:
+    PlainRows(Utf8Text& out, size_t most, bool colour) : out_(out), start_(out.size()), colour_(colour) {
+        out.resize(start_ + most);
+        p_ = out.data() + start_;
+    }
+    ~PlainRows() { out_.resize(static_cast<size_t>(p_ - out_.data())); }
+    template <size_t N>
+    void Put(const AsciiLiteral<N>& text) {
+        std::memcpy(p_, text.narrow, N - 1);
+        p_ += N - 1;
+    }
+    void Put(std::u16string_view ascii) { p_ = WriteAscii(p_, ascii); }
+    void Decimal(uint32_t value) { p_ = WriteDecimal(p_, value); }
+    void YesNo(bool set) {
+        if (set)
+            Put("Yes"_text);
+        else
+            Put("No"_text);
+    }
+    // A row of the kind: its colour, then its text (written next), then End.
+    void Begin(LogKind kind) {
+        colourEnd_ = false;
+        if (!colour_) return;
+        if (const char* code = KindColour(kind)) {
+            const size_t n = std::strlen(code);
+            std::memcpy(p_, code, n);
+            p_ += n;
+            colourEnd_ = true;
+        }
+    }
+    void End() {
+        if (colourEnd_) Put("\x1b[0m"_text);
+        *p_++ = '\n';
+    }
 
-// The rows from the response code to the section counts (AppendHeadingRows in the rows).
-void AppendHeading(ColumnRows& rows, const MessageHeader& header, const OptRecordFields& opt) {
-    Utf8Text& out = rows.Out();
+private:
+    Utf8Text& out_;
+    size_t start_;
+    bool colour_;
+    bool colourEnd_ = false;
+    char* p_;
+};
+
+// The rows from the response code to the section counts (AppendHeadingRows in the rows), and
+// the blank row after them.
+void AppendHeading(Utf8Text& out, bool colour, const MessageHeader& header, const OptRecordFields& opt) {
     const unsigned rcode = FullResponseCode(header.Rcode(), opt);
+    // The code's text, and well within 512 for the rest (colours included).
+    PlainRows rows(out, 512 + ResponseCodeText(rcode).size(), colour);
     rows.Begin(LogData);
-    Put(out, "Response Code ["_text);
-    AppendDecimal(out, rcode);
-    Put(out, "]: "_text);
-    PutAscii(out, ResponseCodeText(rcode));
+    rows.Put("Response Code ["_text);
+    rows.Decimal(rcode);
+    rows.Put("]: "_text);
+    rows.Put(ResponseCodeText(rcode));
     rows.End();
-    rows.Line(LogHeading, "The Response Contains:"_text);
-    auto flag = [&](auto label, bool set) {
+    rows.Begin(LogHeading);
+    rows.Put("The Response Contains:"_text);
+    rows.End();
+    auto flag = [&](const auto& label, bool set) {
         rows.Begin(LogData);
-        Put(out, label);
-        YesNo(out, set);
+        rows.Put(label);
+        rows.YesNo(set);
         rows.End();
     };
     flag("Authoritative Answer: "_text, header.Aa());
@@ -89,16 +134,20 @@ void AppendHeading(ColumnRows& rows, const MessageHeader& header, const OptRecor
         flag("Authenticated Data: "_text, header.Ad());
         flag("Checking Disabled: "_text, header.Cd());
     }
-    auto count = [&](uint16_t n, auto label) {
-        rows.Begin(LogData, 1);
-        AppendDecimal(out, n);
-        Put(out, label);
+    // Indented one level: two spaces.
+    auto count = [&](uint16_t n, const auto& label) {
+        rows.Begin(LogData);
+        rows.Put("  "_text);
+        rows.Decimal(n);
+        rows.Put(label);
         rows.End();
     };
     count(header.counts[0], " Questions"_text);
     count(header.counts[1], " Answers"_text);
     count(header.counts[2], " Name Servers"_text);
     count(header.counts[3], " Additionals"_text);
+    rows.Begin(LogBlank);
+    rows.End();
 }
 
 // One record's row and its data's continuation rows (AppendRecordLine in the rows).
@@ -142,8 +191,7 @@ void AppendReportColumns(std::string& text, const Message& message, bool colour,
         return;
     }
     const MessageHeader& header = message.Header();
-    AppendHeading(rows, header, FindOptRecord(message));
-    rows.Blank();
+    AppendHeading(out, colour, header, FindOptRecord(message));
     if (message.Questions().size() < header.counts[0]) {
         rows.Broken(message);
         return;
