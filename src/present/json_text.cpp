@@ -132,6 +132,25 @@ void JsonText::String(std::string_view text) {
     EscapedString(text, plain);
 }
 
+void JsonText::EscapeInPlace(size_t at) {
+    const size_t n = length_ - at;
+    const size_t plain = PlainPrefix(out_.data() + at, n);
+    if (plain == n) {
+        // Nothing to escape (most data): moved right by the opening quote.
+        Room(2);
+        char* const base = out_.data() + at;
+        std::memmove(base + 1, base, n);
+        base[0] = '"';
+        base[n + 1] = '"';
+        length_ = at + n + 2;
+        return;
+    }
+    // Escaped from a copy, a run of plain bytes at a time.
+    scratch_.assign(out_.data() + at, n);
+    length_ = at;
+    EscapedString(scratch_, plain);
+}
+
 void JsonText::EscapedString(std::string_view text, size_t plain) {
     const size_t n = text.size();
     const size_t start = length_;

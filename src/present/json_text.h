@@ -76,6 +76,25 @@ public:
         Separate();
         Append(json.data(), json.size());
     }
+    // Members already in JSON form ("a":1,"b":true), written by the caller: the next member
+    // follows them after a comma.
+    void Members(std::string_view json) {
+        if (!first_) Append(",", 1);
+        Append(json.data(), json.size());
+        first_ = false;
+        afterKey_ = false;
+    }
+    // A string value written by `write(std::string&)`, which appends the text's UTF-8 to the
+    // string it is given: the text is written in place, then escaped there.
+    template <typename Write>
+    void StringWrittenBy(Write&& write) {
+        Separate();
+        const size_t at = length_;
+        out_.resize(length_);  // the room goes: the writer appends
+        write(out_);
+        length_ = out_.size();
+        EscapeInPlace(at);
+    }
     // Upper-case hex of the bytes, as a JSON string.
     void Hex(const uint8_t* bytes, size_t n);
 
@@ -128,8 +147,11 @@ private:
         afterKey_ = false;
     }
     void EscapedString(std::string_view text, size_t plain);
+    // Makes the text from `at` to the end a JSON string.
+    void EscapeInPlace(size_t at);
 
     std::string& out_;  // [0, length_) written, the rest room
+    std::string scratch_;  // text escaped from a copy
     size_t start_;
     size_t length_;
     bool first_ = true;

@@ -70,7 +70,7 @@ void AddTypeAndClass(JsonText& json, uint16_t type, uint16_t klass) {
 
 // One record as an object; false, with nothing written, when a read inside its data goes beyond
 // the received bytes.
-bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord& record, std::string& data) {
+bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord& record) {
     const JsonText::Mark mark = json.GetMark();
     WireReader reply = message.Reader();
     json.BeginObject();
@@ -84,18 +84,16 @@ bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord
     json.Key("RDATAHEX");
     HexString(json, message.Data() + record.rdata, record.rdLength);
     // The Data column's text without its layout: the cells' text, one line per report line.
-    data.clear();
-    {
-        Utf8Text text(data);
+    char key[5 + kMaxCodeNameChars] = {'r', 'd', 'a', 't', 'a'};
+    json.Key(std::string_view(key, static_cast<size_t>(WriteJsonTypeName(key + 5, record.type) - key)));
+    json.StringWrittenBy([&](std::string& out) {
+        Utf8Text text(out);
         AppendRecordData(record.type, reply, record.rdata, record.rdLength, text);
-    }
+    });
     if (reply.Failed()) {
         json.Restore(mark);
         return false;
     }
-    char key[5 + kMaxCodeNameChars] = {'r', 'd', 'a', 't', 'a'};
-    json.Key(std::string_view(key, static_cast<size_t>(WriteJsonTypeName(key + 5, record.type) - key)));
-    json.String(data);
     json.EndObject();
     return true;
 }
@@ -213,9 +211,8 @@ void EdnsFieldsJson(JsonText& json, const Message& message, const ResourceRecord
 
 bool RecordJson(const Message& message, const ResourceRecord& record, Json& out) {
     std::string text;
-    std::string data;
     JsonText json(text);
-    if (!RecordJsonText(json, message, record, data)) return false;
+    if (!RecordJsonText(json, message, record)) return false;
     json.Finish();
     out = Json::parse(text);
     return true;
@@ -230,35 +227,47 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
 
     if (message.HasHeader()) {
         const MessageHeader& header = message.Header();
-        json.Key("ID");
-        json.Number(header.id);
-        json.Key("QR");
-        json.Bool(header.Qr());
-        json.Key("Opcode");
-        json.Number(header.Opcode());
-        json.Key("AA");
-        json.Bool(header.Aa());
-        json.Key("TC");
-        json.Bool(header.Tc());
-        json.Key("RD");
-        json.Bool(header.Rd());
-        json.Key("RA");
-        json.Bool(header.Ra());
-        json.Key("AD");
-        json.Bool(header.Ad());
-        json.Key("CD");
-        json.Bool(header.Cd());
-        json.Key("RCODE");
-        json.Number(header.Rcode());
+        // The header's members in one piece: a dozen small numbers and flags.
+        char members[256];
+        char* p = members;
+        auto key = [&p](const auto& name) {
+            std::memcpy(p, name, sizeof name - 1);
+            p += sizeof name - 1;
+        };
+        auto flag = [&](const auto& name, bool set) {
+            key(name);
+            if (set) key("true");
+            else key("false");
+        };
+        key("\"ID\":");
+        p = WriteDecimal(p, header.id);
+        flag(",\"QR\":", header.Qr());
+        key(",\"Opcode\":");
+        p = WriteDecimal(p, header.Opcode());
+        flag(",\"AA\":", header.Aa());
+        flag(",\"TC\":", header.Tc());
+        flag(",\"RD\":", header.Rd());
+        flag(",\"RA\":", header.Ra());
+        flag(",\"AD\":", header.Ad());
+        flag(",\"CD\":", header.Cd());
+        key(",\"RCODE\":");
+        p = WriteDecimal(p, header.Rcode());
         if (const char* name = ResponseCodeName(header.Rcode())) {
-            json.Key("RCODEname");
-            json.String(name);
+            key(",\"RCODEname\":\"");
+            const size_t n = std::strlen(name);
+            std::memcpy(p, name, n);
+            p += n;
+            *p++ = '"';
         }
-        static constexpr const char* kCounts[4] = {"QDCOUNT", "ANCOUNT", "NSCOUNT", "ARCOUNT"};
-        for (int i = 0; i < 4; ++i) {
-            json.Key(kCounts[i]);
-            json.Number(header.counts[i]);
-        }
+        key(",\"QDCOUNT\":");
+        p = WriteDecimal(p, header.counts[0]);
+        key(",\"ANCOUNT\":");
+        p = WriteDecimal(p, header.counts[1]);
+        key(",\"NSCOUNT\":");
+        p = WriteDecimal(p, header.counts[2]);
+        key(",\"ARCOUNT\":");
+        p = WriteDecimal(p, header.counts[3]);
+        json.Members(std::string_view(members, static_cast<size_t>(p - members)));
 
         WireReader reply = message.Reader();
         json.Key("questionRRs");
@@ -278,7 +287,6 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
         // fields, not for data: it is shown as those, after the sections.
         std::string edns;
         const char* ednsMember = nullptr;
-        std::string data;
         for (int section = 0; section < 3; ++section) {
             json.Key(kSections[section]);
             json.BeginArray();
@@ -297,7 +305,7 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
                         ednsJson.Finish();
                         continue;
                     }
-                    if (!RecordJsonText(json, message, record, data)) {
+                    if (!RecordJsonText(json, message, record)) {
                         malformedAt = record.owner;
                         break;
                     }
