@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/utf8_text.h"
+
 namespace vexor {
 
 // JSON written straight into a text, member after member, with no tree between: the text of a
@@ -84,15 +86,17 @@ public:
         first_ = false;
         afterKey_ = false;
     }
-    // A string value written by `write(std::string&)`, which appends the text's UTF-8 to the
-    // string it is given: the text is written in place, then escaped there.
+    // A string value written by `write(Utf8Text&)`: the text is written in place, in the room
+    // of the document, then escaped there.
     template <typename Write>
     void StringWrittenBy(Write&& write) {
         Separate();
         const size_t at = length_;
-        out_.resize(length_);  // the room goes: the writer appends
-        write(out_);
-        length_ = out_.size();
+        {
+            Utf8Text text(out_, length_, Utf8Text::InRoom{});
+            write(text);
+            length_ = text.size();
+        }
         EscapeInPlace(at);
     }
     // Upper-case hex of the bytes, as a JSON string.

@@ -86,8 +86,7 @@ bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord
     // The Data column's text without its layout: the cells' text, one line per report line.
     char key[5 + kMaxCodeNameChars] = {'r', 'd', 'a', 't', 'a'};
     json.Key(std::string_view(key, static_cast<size_t>(WriteJsonTypeName(key + 5, record.type) - key)));
-    json.StringWrittenBy([&](std::string& out) {
-        Utf8Text text(out);
+    json.StringWrittenBy([&](Utf8Text& text) {
         AppendRecordData(record.type, reply, record.rdata, record.rdLength, text);
     });
     if (reply.Failed()) {

@@ -43,7 +43,13 @@ public:
     // is made at its end ahead of the writes, so that most writes are a store or a copy).
     explicit Utf8Text(std::string& text, Mode mode = Mode::Plain)
         : text_(text), mode_(mode), length_(text.size()) {}
-    ~Utf8Text() { text_.resize(length_); }
+    // Writes from text[length] on, into the room `text` already has beyond it, and leaves the
+    // text as it is when destroyed: the owner of the room (a JSON document) takes size().
+    struct InRoom {};
+    Utf8Text(std::string& text, size_t length, InRoom) : text_(text), mode_(Mode::Plain), length_(length), inRoom_(true) {}
+    ~Utf8Text() {
+        if (!inRoom_) text_.resize(length_);
+    }
     Utf8Text(const Utf8Text&) = delete;
     Utf8Text& operator=(const Utf8Text&) = delete;
 
@@ -160,6 +166,7 @@ private:
     std::string& text_;  // [0, length_) written, the rest room
     Mode mode_;
     size_t length_;
+    bool inRoom_ = false;
     std::string_view colour_;
     int32_t indent_ = 0;
     // The current line: the cell being written starts at pixel cellLeft_, its padding at byte
