@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "present/json_text.h"
+#include "present/name_cells.h"
 #include "present/opt_record_report.h"
 #include "present/record_data.h"
 #include "present/record_json.h"
@@ -26,10 +27,19 @@ namespace {
 void HexString(JsonText& json, const uint8_t* bytes, size_t n) { json.Hex(bytes, n); }
 
 // The name at `position` as the report shows it, in UTF-8 from the message.
-void NameString(JsonText& json, WireReader& reply, size_t position) {
+// `names`, when given, holds the names written so far in the document: a name that is a lone
+// pointer to one of them (most owners point to the question) is copied, not read again.
+void NameString(JsonText& json, WireReader& reply, size_t position, NameCells<Utf8Text>* names = nullptr) {
+    std::string_view known;
+    if (names != nullptr && names->Find(reply, position, known)) {
+        json.String(known);
+        return;
+    }
     char name[kNameChars];
     size_t chars = 0;
-    DecodeName(reply, position, name, kNameChars, &chars);
+    unsigned hops = 0;
+    DecodeName(reply, position, name, kNameChars, &chars, nullptr, &hops);
+    if (names != nullptr) names->Keep(reply, position, hops, std::string_view(name, chars));
     json.String(std::string_view(name, chars));
 }
 
@@ -70,12 +80,13 @@ void AddTypeAndClass(JsonText& json, uint16_t type, uint16_t klass) {
 
 // One record as an object; false, with nothing written, when a read inside its data goes beyond
 // the received bytes.
-bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord& record) {
+bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord& record,
+                    NameCells<Utf8Text>* names = nullptr) {
     const JsonText::Mark mark = json.GetMark();
     WireReader reply = message.Reader();
     json.BeginObject();
     json.Key("NAME");
-    NameString(json, reply, record.owner);
+    NameString(json, reply, record.owner, names);
     AddTypeAndClass(json, record.type, record.klass);
     json.Key("TTL");
     json.Number(record.ttl);
@@ -269,12 +280,13 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
         json.Members(std::string_view(members, static_cast<size_t>(p - members)));
 
         WireReader reply = message.Reader();
+        NameCells<Utf8Text> names;
         json.Key("questionRRs");
         json.BeginArray();
         for (const Question& question : message.Questions()) {
             json.BeginObject();
             json.Key("NAME");
-            NameString(json, reply, question.name);
+            NameString(json, reply, question.name, &names);
             AddTypeAndClass(json, question.type, question.klass);
             json.EndObject();
         }
@@ -304,7 +316,7 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
                         ednsJson.Finish();
                         continue;
                     }
-                    if (!RecordJsonText(json, message, record)) {
+                    if (!RecordJsonText(json, message, record, &names)) {
                         malformedAt = record.owner;
                         break;
                     }
