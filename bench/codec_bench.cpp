@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "wire/query_builder.h"
+#include "present/message_json.h"
+#include "present/report_columns.h"
 #include "present/response_report.h"
 #include "wire/message.h"
 #include "output/output_log.h"
@@ -79,6 +81,44 @@ void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
     state.counters["rows/s"] =
         benchmark::Counter(static_cast<double>(rows) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<int64_t>(length) * state.iterations());
+}
+
+// The printed columns, as vexor-query writes them to a pipe or a file (no colour): the reply read
+// into a message, then its report written in UTF-8 into one buffer, kept from reply to reply.
+void BM_Columns(benchmark::State& state, const SampleReply* reply) {
+    const uint8_t* wire = reply->wire.data();
+    const size_t length = reply->wire.size();
+    Message message;
+    ColumnsScratch scratch;
+    std::string text;
+    ParseMessage(wire, length, message);
+    AppendReportColumns(text, message, false, scratch);
+    size_t lines = 0;
+    for (const char c : text) lines += c == '\n';
+    if (lines != reply->expectedRows)
+        Note(reply->key + ": the columns have " + std::to_string(lines) + " lines where " +
+             std::to_string(reply->expectedRows) + " rows were expected");
+    for (auto _ : state) {
+        text.clear();
+        ParseMessage(wire, length, message);
+        AppendReportColumns(text, message, false, scratch);
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(length) * state.iterations());
+}
+
+// The JSON document of --json: the reply read into a message, then written as one document.
+void BM_Json(benchmark::State& state, const SampleReply* reply) {
+    const uint8_t* wire = reply->wire.data();
+    const size_t length = reply->wire.size();
+    Message message;
+    ReplySource source{"127.0.0.77", 53, "udp", 1};
+    for (auto _ : state) {
+        ParseMessage(wire, length, message);
+        std::string json = ReplyAsJson(message, source);
+        benchmark::DoNotOptimize(json.data());
+    }
     state.SetBytesProcessed(static_cast<int64_t>(length) * state.iterations());
 }
 
@@ -168,6 +208,28 @@ void PrintTable(const TableReporter& reporter, const std::vector<SampleReply>& r
                     Cell(ldnsRatio, "%.1fx").c_str(), Cell(knotRatio, "%.1fx").c_str(), Cell(goal, ">=%.0fx").c_str(),
                     met);
     }
+
+    std::printf("\nPrinted text, CPU time per reply in ns (lower is better)\n"
+                "  columns: ParseMessage + AppendReportColumns (the bytes vexor-query prints);"
+                "  json: ParseMessage + ReplyAsJson (--json)\n"
+                "  goal: at least 3x faster than knot for the columns, 2x for JSON\n\n");
+    std::printf("%-26s %9s %9s %9s %9s %12s %10s %4s %10s %4s\n", "reply", "columns", "json", "ldns", "knot",
+                "ldns/columns", "knot/cols", "met", "knot/json", "met");
+    for (const SampleReply& r : replies) {
+        const double columns = reporter.Nanoseconds("Columns/" + r.key);
+        const double json = reporter.Nanoseconds("Json/" + r.key);
+        const double ldns = reporter.Nanoseconds("ldns/" + r.key);
+        const double knot = reporter.Nanoseconds("knot/" + r.key);
+        const double ldnsColumns = columns > 0 && ldns > 0 ? ldns / columns : -1;
+        const double knotColumns = columns > 0 && knot > 0 ? knot / columns : -1;
+        const double knotJson = json > 0 && knot > 0 ? knot / json : -1;
+        if (knotColumns < 3.0 || knotJson < 2.0) allMet = false;
+        std::printf("%-26s %9s %9s %9s %9s %12s %10s %4s %10s %4s\n", r.title.c_str(), Cell(columns, "%.0f").c_str(),
+                    Cell(json, "%.0f").c_str(), Cell(ldns, "%.0f").c_str(), Cell(knot, "%.0f").c_str(),
+                    Cell(ldnsColumns, "%.1fx").c_str(), Cell(knotColumns, "%.1fx").c_str(),
+                    knotColumns < 0 ? "n/a" : knotColumns >= 3.0 ? "yes" : "NO", Cell(knotJson, "%.1fx").c_str(),
+                    knotJson < 0 ? "n/a" : knotJson >= 2.0 ? "yes" : "NO");
+    }
     std::printf("\n%s\n", allMet ? "Every codec goal is met." : "Some codec goals are NOT met (or could not be measured).");
     for (const std::string& note : g_notes) std::printf("note: %s\n", note.c_str());
 }
@@ -191,6 +253,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BuildQuery/" + r.key).c_str(), BM_BuildQuery, &r)->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(("ReportResponse/" + r.key).c_str(), BM_ReportResponse, &r)
             ->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(("Columns/" + r.key).c_str(), BM_Columns, &r)->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(("Json/" + r.key).c_str(), BM_Json, &r)->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(("ldns/" + r.key).c_str(), BM_Ldns, &r)->Unit(benchmark::kNanosecond);
         benchmark::RegisterBenchmark(("knot/" + r.key).c_str(), BM_Knot, &r)->Unit(benchmark::kNanosecond);
     }

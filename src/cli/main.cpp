@@ -22,6 +22,7 @@
 #include "present/comparison_json.h"
 #include "present/message_json.h"
 #include "present/validation_json.h"
+#include "present/report_columns.h"
 #include "query/trace_json.h"
 #include "present/zone_text.h"
 #include "cli/row_printer.h"
@@ -81,11 +82,35 @@ enum class ReplyOutput { None, JsonArray, JsonLines, Short, Zone };
 constexpr uint16_t kTypeOpt = 41;
 constexpr uint16_t kTypeTsig = 250;
 
+// How a reply's report is printed: as the printer's columns, written from the message (in
+// colour or not), or through the rows (--rows).
+struct ReportPrinting {
+    bool columns = true;
+    bool colour = false;
+    int fd = STDOUT_FILENO;
+};
+
 class CliHooks : public QueryHooks {
 public:
-    CliHooks(int timeoutSeconds, ReplyOutput output, bool compare, bool validate)
-        : timeout_(timeoutSeconds), output_(output), compare_(compare), validate_(validate) {}
+    CliHooks(int timeoutSeconds, ReplyOutput output, bool compare, bool validate, ReportPrinting printing)
+        : timeout_(timeoutSeconds), output_(output), compare_(compare), validate_(validate), printing_(printing) {}
     int TimeoutSeconds() override { return timeout_; }
+    bool ReportReply(const Message& reply) override {
+        if (output_ != ReplyOutput::None) {
+            // A document or the zone form stands for the report: of its rows only an error row
+            // would be shown, so a reply that reads whole needs none.
+            return ReportReadsWhole(reply);
+        }
+        if (!printing_.columns) return false;
+        report_.clear();
+        AppendReportColumns(report_, reply, printing_.colour, columns_);
+        // Under the output lock, as the rows would be: another writer's rows stay apart.
+        std::lock_guard<std::mutex> lock(OutputLock());
+        WriteAll(printing_.fd, report_);
+        // A huge report's buffer is not kept for the next one.
+        if (report_.capacity() > 65536) std::string().swap(report_);
+        return true;
+    }
     void ComparisonMade(const Comparison& comparison) override { AddJson(ComparisonAsJson(comparison)); }
     void ReplyReceived(const ReceivedReply& reply) override {
         // A comparison's document holds every server's answer; its replies have none of their own.
@@ -178,6 +203,9 @@ private:
     bool compare_;
     bool validate_;
     std::optional<std::string> pending_;  // a reply's document waiting for its verdict
+    ReportPrinting printing_;
+    std::string report_;
+    ColumnsScratch columns_;
     std::string jsonArray_;
     std::mutex mutex_;
     QueryOutcome outcome_;
@@ -376,7 +404,11 @@ int Run(int argc, char** argv) {
     StatusRowFilter statusRows(printer, output == ReplyOutput::Short || output == ReplyOutput::Zone);
     OutputListener* const listener = rowsAside ? static_cast<OutputListener*>(&statusRows) : &printer;
     log.AddListener(listener);
-    CliHooks hooks(options.timeoutSeconds, output, options.compare, options.validate);
+    ReportPrinting printing;
+    printing.columns = !options.rows;
+    printing.colour = !options.rows && terminal && ColourWanted();
+    printing.fd = rowFd;
+    CliHooks hooks(options.timeoutSeconds, output, options.compare, options.validate, printing);
     QueryCommand command(log, hooks);
     // The query runs here while another thread waits for Ctrl-C: no hand-off to the command's
     // thread and back.

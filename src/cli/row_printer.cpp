@@ -11,16 +11,6 @@ namespace vexor {
 
 namespace {
 
-const char* KindColour(int32_t kind) {
-    switch (kind) {
-        case LogTitle: return "\x1b[1;34m";
-        case LogProgress: return "\x1b[32m";
-        case LogError: return "\x1b[1;31m";
-        case LogHeading: return "\x1b[1m";
-        default: return nullptr;
-    }
-}
-
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -49,13 +39,10 @@ void RowPrinter::RowsAppended(int /*first*/, std::span<const OutputRowView> rows
     for (const OutputRowView& row : rows) {
         if (style_ == Style::Fields) {
             out += FormatRowAsFields(row, escapeControls_);
+            out += '\n';
         } else {
-            const char* colour = colour_ ? KindColour(row.kind) : nullptr;
-            if (colour) out += colour;
-            out += LayoutRowAsColumns(row);
-            if (colour) out += "\x1b[0m";
+            AppendPrintedRow(out, row, colour_);
         }
-        out += '\n';
     }
     WriteAll(fd_, out);
 }

@@ -1,5 +1,6 @@
 #include "output/row_columns.h"
 
+#include "output/log_kind.h"
 #include "output/markup_layout.h"
 #include "text/text_encoding.h"
 
@@ -10,6 +11,16 @@ namespace {
 bool IsControl(char16_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
 
 }  // namespace
+
+const char* KindColour(int32_t kind) {
+    switch (kind) {
+        case LogTitle: return "\x1b[1;34m";
+        case LogProgress: return "\x1b[32m";
+        case LogError: return "\x1b[1;31m";
+        case LogHeading: return "\x1b[1m";
+        default: return nullptr;
+    }
+}
 
 size_t AppendRowText(std::string& out, std::u16string_view text, bool escape, bool escapeTab) {
     size_t columns = 0;
@@ -76,6 +87,14 @@ std::string LayoutRowAsColumns(const OutputRowView& row) {
         pos = start + length;
     }
     return line;
+}
+
+void AppendPrintedRow(std::string& out, const OutputRowView& row, bool colour) {
+    const char* code = colour ? KindColour(row.kind) : nullptr;
+    if (code != nullptr) out += code;
+    out += LayoutRowAsColumns(row);
+    if (code != nullptr) out += "\x1b[0m";
+    out += '\n';
 }
 
 void AppendRowAsColumns(std::string& out, const OutputRowView& row) {

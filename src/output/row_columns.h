@@ -19,6 +19,14 @@ size_t RowTextColumns(std::u16string_view text);
 // The row's text without the TABs that carry its indent (the columns show the indent as spaces).
 std::u16string_view RowTextAfterIndent(const OutputRowView& row);
 
+// The escape sequence that colours a printed row of the kind on a terminal, or null for none
+// (the sequence "\x1b[0m" ends it).
+const char* KindColour(int32_t kind);
+
+// A row as vexor-query prints it: in its colour when `colour` is set, laid out as below, then
+// a line feed.
+void AppendPrintedRow(std::string& out, const OutputRowView& row, bool colour);
+
 // Lays a row out as plain text: cells become columns (10 pixels of a cell stop = 1 character),
 // a cell never truncates and an overflowing one pushes the next right by one space; two spaces
 // per indent level; no mark-up. Control characters are shown as \DDD. The terminal, the

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "text/utf8_text.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -11,23 +13,26 @@ namespace vexor {
 
 namespace {
 
-constexpr char16_t kBase64[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr char16_t kHex[] = u"0123456789ABCDEF";
-constexpr char16_t kBase32Hex[] = u"0123456789abcdefghijklmnopqrstuv";
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kHex[] = "0123456789ABCDEF";
+constexpr char kBase32Hex[] = "0123456789abcdefghijklmnopqrstuv";
 
 // Two characters per lookup: a key or a signature is hundreds of characters, shown for every
-// record of a signed answer.
+// record of a signed answer. C is the text's character type (char16_t, or char for UTF-8).
+template <typename C>
 struct CharPair {
-    char16_t c[2];
+    C c[2];
 };
+template <typename C>
 constexpr auto kBase64Pairs = [] {
-    std::array<CharPair, 4096> t{};
-    for (size_t i = 0; i < 4096; ++i) t[i] = {{kBase64[i >> 6], kBase64[i & 63]}};
+    std::array<CharPair<C>, 4096> t{};
+    for (size_t i = 0; i < 4096; ++i) t[i] = {{static_cast<C>(kBase64[i >> 6]), static_cast<C>(kBase64[i & 63])}};
     return t;
 }();
+template <typename C>
 constexpr auto kHexPairs = [] {
-    std::array<CharPair, 256> t{};
-    for (size_t i = 0; i < 256; ++i) t[i] = {{kHex[i >> 4], kHex[i & 15]}};
+    std::array<CharPair<C>, 256> t{};
+    for (size_t i = 0; i < 256; ++i) t[i] = {{static_cast<C>(kHex[i >> 4]), static_cast<C>(kHex[i & 15])}};
     return t;
 }();
 
@@ -71,7 +76,8 @@ __attribute__((target("avx2"))) inline Base64Tables MakeBase64Tables() {
 }
 
 // b[0, 24) to p[0, 32).
-__attribute__((target("avx2"))) inline void WriteBase64Step(char16_t* p, const uint8_t* b, const Base64Tables& t) {
+template <typename C>
+__attribute__((target("avx2"))) inline void WriteBase64Step(C* p, const uint8_t* b, const Base64Tables& t) {
     const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
     const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
     const __m256i in = _mm256_shuffle_epi8(_mm256_set_m128i(hi, lo), t.spread);
@@ -86,14 +92,20 @@ __attribute__((target("avx2"))) inline void WriteBase64Step(char16_t* p, const u
     const __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(26), values);
     range = _mm256_or_si256(range, _mm256_and_si256(upper, _mm256_set1_epi8(13)));
     const __m256i text = _mm256_add_epi8(values, _mm256_shuffle_epi8(t.shifts, range));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(text)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16), _mm256_cvtepu8_epi16(_mm256_extracti128_si256(text, 1)));
+    if constexpr (sizeof(C) == 1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), text);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(text)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(text, 1)));
+    }
 }
 
 // Twenty-four bytes to thirty-two characters per step (the shuffle-and-multiply method of Muła
 // and Lemire): keys and signatures are most of the text of a signed answer. Reads only the bytes
 // it encodes; returns how many it did.
-__attribute__((target("avx2"))) size_t WriteBase64Avx2(char16_t*& p, const uint8_t* b, size_t n) {
+template <typename C>
+__attribute__((target("avx2"))) size_t WriteBase64Avx2(C*& p, const uint8_t* b, size_t n) {
     const Base64Tables tables = MakeBase64Tables();
     size_t i = 0;
     for (; i + 24 <= n; i += 24, p += 32) WriteBase64Step(p, b + i, tables);
@@ -124,34 +136,37 @@ bool HasAvx2() {
 }
 #endif
 
-char16_t* WriteBase64(char16_t* p, const uint8_t* b, size_t n) {
+template <typename C>
+C* WriteBase64(C* p, const uint8_t* b, size_t n) {
     size_t i = 0;
 #if defined(__x86_64__)
     if (n >= 24 && HasAvx2()) i = WriteBase64Avx2(p, b, n);
 #endif
     for (; i + 3 <= n; i += 3) {
         const uint32_t v = static_cast<uint32_t>(b[i]) << 16 | static_cast<uint32_t>(b[i + 1]) << 8 | b[i + 2];
-        std::memcpy(p, &kBase64Pairs[v >> 12], sizeof(CharPair));
-        std::memcpy(p + 2, &kBase64Pairs[v & 4095], sizeof(CharPair));
+        std::memcpy(p, &kBase64Pairs<C>[v >> 12], sizeof(CharPair<C>));
+        std::memcpy(p + 2, &kBase64Pairs<C>[v & 4095], sizeof(CharPair<C>));
         p += 4;
     }
     if (i < n) {
         const bool two = i + 1 < n;
         const uint32_t v = static_cast<uint32_t>(b[i]) << 16 | (two ? static_cast<uint32_t>(b[i + 1]) << 8 : 0u);
-        *p++ = kBase64[v >> 18];
-        *p++ = kBase64[(v >> 12) & 63];
-        *p++ = two ? kBase64[(v >> 6) & 63] : u'=';
-        *p++ = u'=';
+        *p++ = static_cast<C>(kBase64[v >> 18]);
+        *p++ = static_cast<C>(kBase64[(v >> 12) & 63]);
+        *p++ = static_cast<C>(two ? kBase64[(v >> 6) & 63] : '=');
+        *p++ = '=';
     }
     return p;
 }
 
-char16_t* WriteHex(char16_t* p, const uint8_t* b, size_t n) {
-    for (size_t i = 0; i < n; ++i, p += 2) std::memcpy(p, &kHexPairs[b[i]], sizeof(CharPair));
+template <typename C>
+C* WriteHex(C* p, const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n; ++i, p += 2) std::memcpy(p, &kHexPairs<C>[b[i]], sizeof(CharPair<C>));
     return p;
 }
 
-char16_t* WriteBase32Hex(char16_t* p, const uint8_t* b, size_t n) {
+template <typename C>
+C* WriteBase32Hex(C* p, const uint8_t* b, size_t n) {
     uint32_t buffer = 0;
     int bits = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -159,14 +174,15 @@ char16_t* WriteBase32Hex(char16_t* p, const uint8_t* b, size_t n) {
         bits += 8;
         while (bits >= 5) {
             bits -= 5;
-            *p++ = kBase32Hex[(buffer >> bits) & 31];
+            *p++ = static_cast<C>(kBase32Hex[(buffer >> bits) & 31]);
         }
     }
-    if (bits > 0) *p++ = kBase32Hex[(buffer << (5 - bits)) & 31];
+    if (bits > 0) *p++ = static_cast<C>(kBase32Hex[(buffer << (5 - bits)) & 31]);
     return p;
 }
 
-char16_t* Write(char16_t* p, const uint8_t* bytes, size_t count, BlobEncoding encoding) {
+template <typename C>
+C* Write(C* p, const uint8_t* bytes, size_t count, BlobEncoding encoding) {
     switch (encoding) {
     case BlobEncoding::Base64: return WriteBase64(p, bytes, count);
     case BlobEncoding::Hex: return WriteHex(p, bytes, count);
@@ -177,7 +193,8 @@ char16_t* Write(char16_t* p, const uint8_t* bytes, size_t count, BlobEncoding en
 
 }  // namespace
 
-void AppendEncoded(std::u16string& out, const uint8_t* bytes, size_t count, BlobEncoding encoding) {
+template <typename S>
+void AppendEncoded(S& out, const uint8_t* bytes, size_t count, BlobEncoding encoding) {
     const size_t start = out.size();
     out.resize(start + EncodedLength(count, encoding));
     Write(out.data() + start, bytes, count, encoding);
@@ -213,5 +230,23 @@ void AppendWrappedBlob(std::u16string& out, const uint8_t* bytes, size_t count, 
         p = Write(p, bytes + done, count - done < perLine ? count - done : perLine, encoding);
     }
 }
+
+void AppendWrappedBlob(Utf8Text& out, const uint8_t* bytes, size_t count, BlobEncoding encoding, bool afterText) {
+    if (count == 0) return;
+    if (!BlobWraps(count, encoding)) {
+        if (afterText) out.push_back(' ');
+        AppendEncoded(out, bytes, count, encoding);
+        return;
+    }
+    // A line at a time: where a line starts is the text's to say (its columns, or a line feed).
+    const size_t perLine = BytesPerLine(encoding);
+    for (size_t done = 0; done < count; done += perLine) {
+        if (afterText || done > 0) out.NextLine();
+        AppendEncoded(out, bytes + done, count - done < perLine ? count - done : perLine, encoding);
+    }
+}
+
+template void AppendEncoded(std::u16string&, const uint8_t*, size_t, BlobEncoding);
+template void AppendEncoded(Utf8Text&, const uint8_t*, size_t, BlobEncoding);
 
 }  // namespace vexor

@@ -15,8 +15,11 @@ enum class BlobEncoding : uint8_t {
     Base32Hex,  // RFC 4648 extended hex alphabet, lower case as in hashed owner names, no padding
 };
 
-// The text of count bytes in the given encoding.
-void AppendEncoded(std::u16string& out, const uint8_t* bytes, size_t count, BlobEncoding encoding);
+class Utf8Text;
+
+// The text of count bytes in the given encoding (to a std::u16string or a Utf8Text).
+template <typename S>
+void AppendEncoded(S& out, const uint8_t* bytes, size_t count, BlobEncoding encoding);
 
 // Characters per line of a wrapped field: a key or a signature can be read and copied whole.
 constexpr size_t kBlobLineChars = 64;
@@ -28,5 +31,6 @@ bool BlobWraps(size_t count, BlobEncoding encoding);
 // false) while its text fits in one line, otherwise on continuation lines of kBlobLineChars each.
 void AppendWrappedBlob(std::u16string& out, const uint8_t* bytes, size_t count, BlobEncoding encoding,
                        bool afterText);
+void AppendWrappedBlob(Utf8Text& out, const uint8_t* bytes, size_t count, BlobEncoding encoding, bool afterText);
 
 }  // namespace vexor

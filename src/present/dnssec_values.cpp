@@ -72,7 +72,9 @@ uint16_t KeyTag(const uint8_t* rdata, size_t length) {
     return static_cast<uint16_t>(sum & 0xFFFF);
 }
 
-void AppendSignatureTime(std::u16string& out, uint32_t seconds) {
+template <typename S>
+void AppendSignatureTime(S& out, uint32_t seconds) {
+    using C = typename S::value_type;
     // Civil date from a day count (proleptic Gregorian calendar, days since 1970-01-01).
     const uint32_t days = seconds / 86400;
     const uint32_t rest = seconds % 86400;
@@ -87,10 +89,10 @@ void AppendSignatureTime(std::u16string& out, uint32_t seconds) {
     const uint32_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
     // YYYYMMDDHHmmSS: year 2106 at most, so always fourteen digits.
     TextTail text(out, 14);
-    char16_t*& p = text.At();
+    C*& p = text.At();
     auto two = [&](uint32_t v) {
-        *p++ = static_cast<char16_t>(detail::kDigitPairs[v * 2]);
-        *p++ = static_cast<char16_t>(detail::kDigitPairs[v * 2 + 1]);
+        *p++ = static_cast<C>(detail::kDigitPairs[v * 2]);
+        *p++ = static_cast<C>(detail::kDigitPairs[v * 2 + 1]);
     };
     two(year / 100);
     two(year % 100);
@@ -100,5 +102,8 @@ void AppendSignatureTime(std::u16string& out, uint32_t seconds) {
     two(rest % 3600 / 60);
     two(rest % 60);
 }
+
+template void AppendSignatureTime(std::u16string&, uint32_t);
+template void AppendSignatureTime(Utf8Text&, uint32_t);
 
 }  // namespace vexor

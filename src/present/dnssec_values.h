@@ -12,6 +12,7 @@ const char16_t* DnssecAlgorithmName(uint8_t algorithm);
 uint16_t KeyTag(const uint8_t* rdata, size_t length);
 
 // A signature time (seconds since 1970, UTC) as YYYYMMDDHHmmSS.
-void AppendSignatureTime(std::u16string& out, uint32_t seconds);
+template <typename S>  // std::u16string or Utf8Text
+void AppendSignatureTime(S& out, uint32_t seconds);
 
 }  // namespace vexor

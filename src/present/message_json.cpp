@@ -1,15 +1,21 @@
 #include "present/message_json.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <vector>
 
-#include "output/markup_layout.h"
+#include "present/json_text.h"
+#include "present/name_cells.h"
 #include "present/opt_record_report.h"
 #include "present/record_data.h"
 #include "present/record_json.h"
-#include "wire/presentation_text.h"
-#include "text/text_encoding.h"
+#include "text/decimal.h"
+#include "text/text_out.h"
 #include "wire/name_decoding.h"
+#include "wire/presentation_text.h"
 #include "wire/record_types.h"
 #include "wire/type_names.h"
 #include "wire/wire_reader.h"
@@ -18,74 +24,89 @@ namespace vexor {
 
 namespace {
 
-std::string Hex(const uint8_t* bytes, size_t n) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        out += kDigits[bytes[i] >> 4];
-        out += kDigits[bytes[i] & 0x0F];
-    }
-    return out;
-}
+void HexString(JsonText& json, const uint8_t* bytes, size_t n) { json.Hex(bytes, n); }
 
-// The name at `position` as the report shows it.
-std::string NameText(WireReader& reply, size_t position) {
-    char16_t name[kNameChars];
+// The name at `position` as the report shows it, in UTF-8 from the message.
+// `names`, when given, holds the names written so far in the document: a name that is a lone
+// pointer to one of them (most owners point to the question) is copied, not read again.
+void NameString(JsonText& json, WireReader& reply, size_t position, NameCells<Utf8Text>* names = nullptr) {
+    std::string_view known;
+    if (names != nullptr && names->Find(reply, position, known)) {
+        json.String(known);
+        return;
+    }
+    char name[kNameChars];
     size_t chars = 0;
-    DecodeName(reply, position, name, kNameChars, &chars);
-    return Utf16ToUtf8(std::u16string_view(name, chars));
+    unsigned hops = 0;
+    DecodeName(reply, position, name, kNameChars, &chars, nullptr, &hops);
+    if (names != nullptr) names->Keep(reply, position, hops, std::string_view(name, chars));
+    json.String(std::string_view(name, chars));
 }
 
-// The Data column's text without its layout: the cells' text, one line per report line.
-std::string DataText(std::u16string_view marked) {
-    std::u16string text;
-    size_t start = 0;
-    while (start <= marked.size()) {
-        const size_t end = std::min(marked.find(u'\n', start), marked.size());
-        if (start > 0) text.push_back(u'\n');
-        for (const MarkupCell& cell : LayoutMarkup(marked.substr(start, end - start))) text += cell.text;
-        start = end + 1;
-    }
-    return Utf16ToUtf8(text);
-}
-
-std::string ClassMnemonic(uint16_t klass) {
+void ClassMnemonic(JsonText& json, uint16_t klass) {
     switch (klass) {
-        case 1: return "IN";
-        case 3: return "CH";
-        case 4: return "HS";
-        case 254: return "NONE";
-        case 255: return "ANY";
-        default: return "CLASS" + std::to_string(klass);
+        case 1: return json.String("IN");
+        case 3: return json.String("CH");
+        case 4: return json.String("HS");
+        case 254: return json.String("NONE");
+        case 255: return json.String("ANY");
+        default: return json.String("CLASS" + std::to_string(klass));
     }
 }
 
-void AddTypeAndClass(Json& object, uint16_t type, uint16_t klass) {
-    object["TYPE"] = type;
-    object["TYPEname"] = JsonTypeName(type);
-    object["CLASS"] = klass;
-    object["CLASSname"] = ClassMnemonic(klass);
+// The type's name as the JSON form spells it (JsonTypeName), written at p (room for
+// kMaxCodeNameChars); returns the position after.
+char* WriteJsonTypeName(char* p, uint16_t type) {
+    if (type == 16) {
+        std::memcpy(p, "TXT", 3);
+        return p + 3;
+    }
+    if (FindRecordType(type) != nullptr) return WriteTypeName(p, type);
+    std::memcpy(p, "TYPE", 4);
+    return WriteDecimal(p + 4, type);
 }
 
-}  // namespace
+void AddTypeAndClass(JsonText& json, uint16_t type, uint16_t klass) {
+    json.Key("TYPE");
+    json.Number(type);
+    json.Key("TYPEname");
+    char name[kMaxCodeNameChars];
+    json.String(std::string_view(name, static_cast<size_t>(WriteJsonTypeName(name, type) - name)));
+    json.Key("CLASS");
+    json.Number(klass);
+    json.Key("CLASSname");
+    ClassMnemonic(json, klass);
+}
 
-// One record of the message into `out`; false when a read inside its data goes beyond the
-// received bytes.
-bool RecordJson(const Message& message, const ResourceRecord& record, Json& out) {
+// One record as an object; false, with nothing written, when a read inside its data goes beyond
+// the received bytes.
+bool RecordJsonText(JsonText& json, const Message& message, const ResourceRecord& record,
+                    NameCells<Utf8Text>* names = nullptr) {
+    const JsonText::Mark mark = json.GetMark();
     WireReader reply = message.Reader();
-    out["NAME"] = NameText(reply, record.owner);
-    AddTypeAndClass(out, record.type, record.klass);
-    out["TTL"] = record.ttl;
-    out["RDLENGTH"] = record.rdLength;
-    out["RDATAHEX"] = Hex(message.Data() + record.rdata, record.rdLength);
-    std::u16string data;
-    FormatRecordData(record.type, reply, record.rdata, record.rdLength, data);
-    out["rdata" + JsonTypeName(record.type)] = DataText(data);
-    return !reply.Failed();
+    json.BeginObject();
+    json.Key("NAME");
+    NameString(json, reply, record.owner, names);
+    AddTypeAndClass(json, record.type, record.klass);
+    json.Key("TTL");
+    json.Number(record.ttl);
+    json.Key("RDLENGTH");
+    json.Number(record.rdLength);
+    json.Key("RDATAHEX");
+    HexString(json, message.Data() + record.rdata, record.rdLength);
+    // The Data column's text without its layout: the cells' text, one line per report line.
+    char key[5 + kMaxCodeNameChars] = {'r', 'd', 'a', 't', 'a'};
+    json.Key(std::string_view(key, static_cast<size_t>(WriteJsonTypeName(key + 5, record.type) - key)));
+    json.StringWrittenBy([&](Utf8Text& text) {
+        AppendRecordData(record.type, reply, record.rdata, record.rdLength, text);
+    });
+    if (reply.Failed()) {
+        json.Restore(mark);
+        return false;
+    }
+    json.EndObject();
+    return true;
 }
-
-namespace {
 
 // The response code's name with the OPT record's upper bits (RFC 6891, 8945, 7873), or nullptr.
 const char* ExtendedResponseCodeName(unsigned rcode) {
@@ -95,10 +116,13 @@ const char* ExtendedResponseCodeName(unsigned rcode) {
     return rcode >= 16 && rcode - 16 < std::size(kNames) ? kNames[rcode - 16] : nullptr;
 }
 
-std::string Shown(const uint8_t* bytes, size_t n) {
-    std::u16string text;
-    AppendPresentationText(text, bytes, n, PresentationKind::CharString);
-    return Utf16ToUtf8(text);
+void ShownString(JsonText& json, const uint8_t* bytes, size_t n) {
+    std::string text;
+    {
+        Utf8Text out(text);
+        AppendPresentationText(out, bytes, n, PresentationKind::CharString);
+    }
+    json.String(text);
 }
 
 // The EDNS(0) fields of an OPT record as one object: the flags, the whole response code, the
@@ -107,21 +131,26 @@ std::string Shown(const uint8_t* bytes, size_t n) {
 // is not one such an object can stand for (another version, an owner other than the root,
 // options that do not fill the data exactly, an option given twice): the caller then shows
 // its fields as they are.
-bool EdnsZeroJson(const Message& message, const ResourceRecord& record, unsigned headerRcode, Json& out) {
+bool EdnsZeroJson(JsonText& json, const Message& message, const ResourceRecord& record, unsigned headerRcode) {
     const uint8_t* const data = message.Data();
     const uint8_t version = static_cast<uint8_t>(record.ttl >> 16);
     if (version != 0 || data[record.owner] != 0) return false;
-    Json flags = Json::array();
+    json.BeginObject();
+    json.Key("FLAGS");
+    json.BeginArray();
     const uint16_t bits = static_cast<uint16_t>(record.ttl);
     for (int n = 0; n < 16; ++n) {
         if ((bits >> (15 - n) & 1) == 0) continue;
-        flags.push_back(n == 0 ? std::string("DO") : "BIT" + std::to_string(n));
+        json.String(n == 0 ? std::string("DO") : "BIT" + std::to_string(n));
     }
-    out["FLAGS"] = std::move(flags);
+    json.EndArray();
     const unsigned rcode = (record.ttl >> 24) << 4 | (headerRcode & 0x0F);
     const char* rcodeName = ExtendedResponseCodeName(rcode);
-    out["RCODE"] = rcodeName != nullptr ? std::string(rcodeName) : "RCODE" + std::to_string(rcode);
-    out["UDPSIZE"] = record.klass;
+    json.Key("RCODE");
+    json.String(rcodeName != nullptr ? std::string(rcodeName) : "RCODE" + std::to_string(rcode));
+    json.Key("UDPSIZE");
+    json.Number(record.klass);
+    std::vector<std::string> members = {"FLAGS", "RCODE", "UDPSIZE"};
     size_t pos = record.rdata;
     const size_t end = record.End();
     while (pos < end) {
@@ -134,124 +163,206 @@ bool EdnsZeroJson(const Message& message, const ResourceRecord& record, unsigned
         std::string member = code == kOptionNsid ? "NSIDHEX"
                              : code == kOptionExtendedError && length >= 2 ? "EDE"
                                                                            : "OPT" + std::to_string(code);
-        if (out.contains(member)) return false;
+        if (std::find(members.begin(), members.end(), member) != members.end()) return false;
+        members.push_back(member);
+        json.Key(member);
         if (code == kOptionNsid) {
-            out[member] = Hex(value, length);
-            out["NSID"] = Shown(value, length);
+            HexString(json, value, length);
+            if (std::find(members.begin(), members.end(), "NSID") != members.end()) return false;
+            members.push_back("NSID");
+            json.Key("NSID");
+            ShownString(json, value, length);
         } else if (member == "EDE") {
             const uint16_t info = static_cast<uint16_t>(value[0] << 8 | value[1]);
-            Json ede = Json::object();
-            ede["INFO-CODE"] = info;
-            ede["Purpose"] = Utf16ToUtf8(ExtendedErrorName(info));
-            if (length > 2) ede["EXTRA-TEXT"] = Shown(value + 2, length - 2u);
-            out[member] = std::move(ede);
+            json.BeginObject();
+            json.Key("INFO-CODE");
+            json.Number(info);
+            json.Key("Purpose");
+            std::string purpose;
+            {
+                Utf8Text text(purpose);
+                PutAscii(text, ExtendedErrorName(info));
+            }
+            json.String(purpose);
+            if (length > 2) {
+                json.Key("EXTRA-TEXT");
+                ShownString(json, value + 2, length - 2u);
+            }
+            json.EndObject();
         } else {
-            out[member] = Hex(value, length);
+            HexString(json, value, length);
         }
     }
+    json.EndObject();
     return true;
 }
 
 // An OPT record that EdnsZeroJson cannot stand for: its fields as the wire holds them, and the
 // EDNS version they say.
-Json EdnsFieldsJson(const Message& message, const ResourceRecord& record) {
+void EdnsFieldsJson(JsonText& json, const Message& message, const ResourceRecord& record) {
     WireReader reply = message.Reader();
-    Json out = Json::object();
-    out["NAME"] = NameText(reply, record.owner);
-    out["TTL"] = record.ttl;
-    out["CLASS"] = record.klass;
-    out["TYPE"] = record.type;
-    out["RDATAHEX"] = Hex(message.Data() + record.rdata, record.rdLength);
-    out["VERSION"] = static_cast<uint8_t>(record.ttl >> 16);
-    return out;
+    json.BeginObject();
+    json.Key("NAME");
+    NameString(json, reply, record.owner);
+    json.Key("TTL");
+    json.Number(record.ttl);
+    json.Key("CLASS");
+    json.Number(record.klass);
+    json.Key("TYPE");
+    json.Number(record.type);
+    json.Key("RDATAHEX");
+    HexString(json, message.Data() + record.rdata, record.rdLength);
+    json.Key("VERSION");
+    json.Number(static_cast<uint8_t>(record.ttl >> 16));
+    json.EndObject();
 }
 
 }  // namespace
 
+bool RecordJson(const Message& message, const ResourceRecord& record, Json& out) {
+    std::string text;
+    JsonText json(text);
+    if (!RecordJsonText(json, message, record)) return false;
+    json.Finish();
+    out = Json::parse(text);
+    return true;
+}
+
 std::string ReplyAsJson(const Message& message, const ReplySource& source) {
-    Json doc = Json::object();
+    std::string doc;
+    // Hex of the message and of each record's data, and about as much text again.
+    JsonText json(doc, message.Size() * 5 + 512);
     std::optional<size_t> malformedAt;
+    json.BeginObject();
 
     if (message.HasHeader()) {
         const MessageHeader& header = message.Header();
-        doc["ID"] = header.id;
-        doc["QR"] = header.Qr();
-        doc["Opcode"] = header.Opcode();
-        doc["AA"] = header.Aa();
-        doc["TC"] = header.Tc();
-        doc["RD"] = header.Rd();
-        doc["RA"] = header.Ra();
-        doc["AD"] = header.Ad();
-        doc["CD"] = header.Cd();
-        doc["RCODE"] = header.Rcode();
-        if (const char* name = ResponseCodeName(header.Rcode())) doc["RCODEname"] = name;
-        doc["QDCOUNT"] = header.counts[0];
-        doc["ANCOUNT"] = header.counts[1];
-        doc["NSCOUNT"] = header.counts[2];
-        doc["ARCOUNT"] = header.counts[3];
+        // The header's members in one piece: a dozen small numbers and flags.
+        char members[256];
+        char* p = members;
+        auto key = [&p](const auto& name) {
+            std::memcpy(p, name, sizeof name - 1);
+            p += sizeof name - 1;
+        };
+        auto flag = [&](const auto& name, bool set) {
+            key(name);
+            if (set) key("true");
+            else key("false");
+        };
+        key("\"ID\":");
+        p = WriteDecimal(p, header.id);
+        flag(",\"QR\":", header.Qr());
+        key(",\"Opcode\":");
+        p = WriteDecimal(p, header.Opcode());
+        flag(",\"AA\":", header.Aa());
+        flag(",\"TC\":", header.Tc());
+        flag(",\"RD\":", header.Rd());
+        flag(",\"RA\":", header.Ra());
+        flag(",\"AD\":", header.Ad());
+        flag(",\"CD\":", header.Cd());
+        key(",\"RCODE\":");
+        p = WriteDecimal(p, header.Rcode());
+        if (const char* name = ResponseCodeName(header.Rcode())) {
+            key(",\"RCODEname\":\"");
+            const size_t n = std::strlen(name);
+            std::memcpy(p, name, n);
+            p += n;
+            *p++ = '"';
+        }
+        key(",\"QDCOUNT\":");
+        p = WriteDecimal(p, header.counts[0]);
+        key(",\"ANCOUNT\":");
+        p = WriteDecimal(p, header.counts[1]);
+        key(",\"NSCOUNT\":");
+        p = WriteDecimal(p, header.counts[2]);
+        key(",\"ARCOUNT\":");
+        p = WriteDecimal(p, header.counts[3]);
+        json.Members(std::string_view(members, static_cast<size_t>(p - members)));
 
         WireReader reply = message.Reader();
-        Json questions = Json::array();
+        NameCells<Utf8Text> names;
+        json.Key("questionRRs");
+        json.BeginArray();
         for (const Question& question : message.Questions()) {
-            Json q = Json::object();
-            q["NAME"] = NameText(reply, question.name);
-            AddTypeAndClass(q, question.type, question.klass);
-            questions.push_back(std::move(q));
+            json.BeginObject();
+            json.Key("NAME");
+            NameString(json, reply, question.name, &names);
+            AddTypeAndClass(json, question.type, question.klass);
+            json.EndObject();
         }
+        json.EndArray();
         if (message.Questions().size() < header.counts[0]) malformedAt = message.MalformedAt();
-        doc["questionRRs"] = std::move(questions);
 
         static constexpr const char* kSections[3] = {"answerRRs", "authorityRRs", "additionalRRs"};
         // The OPT pseudo-record (the additional section's first) stands for the message's EDNS
         // fields, not for data: it is shown as those, after the sections.
-        Json edns;
+        std::string edns;
         const char* ednsMember = nullptr;
         for (int section = 0; section < 3; ++section) {
-            Json records = Json::array();
+            json.Key(kSections[section]);
+            json.BeginArray();
             if (!malformedAt) {
                 const std::span<const ResourceRecord> read = message.Records(static_cast<MessageSection>(section));
                 for (const ResourceRecord& record : read) {
                     if (section == 2 && record.type == kTypeOpt && ednsMember == nullptr) {
-                        edns = Json::object();
-                        if (EdnsZeroJson(message, record, header.Rcode(), edns)) {
+                        JsonText ednsJson(edns);
+                        if (EdnsZeroJson(ednsJson, message, record, header.Rcode())) {
                             ednsMember = "EDNS0";
                         } else {
-                            edns = EdnsFieldsJson(message, record);
+                            ednsJson.Restore(ednsJson.Start());
+                            EdnsFieldsJson(ednsJson, message, record);
                             ednsMember = "EDNS";
                         }
+                        ednsJson.Finish();
                         continue;
                     }
-                    Json r = Json::object();
-                    if (!RecordJson(message, record, r)) {
+                    if (!RecordJsonText(json, message, record, &names)) {
                         malformedAt = record.owner;
                         break;
                     }
-                    records.push_back(std::move(r));
                 }
                 if (!malformedAt && read.size() < header.counts[section + 1]) malformedAt = message.MalformedAt();
             }
-            doc[kSections[section]] = std::move(records);
+            json.EndArray();
         }
-        if (ednsMember != nullptr) doc[ednsMember] = std::move(edns);
+        if (ednsMember != nullptr) {
+            json.Key(ednsMember);
+            json.Raw(edns);
+        }
     } else {
         malformedAt = 0;
     }
-    if (malformedAt) doc["malformedAt"] = *malformedAt;
-    doc["messageOctetsHEX"] = Hex(message.Data(), message.Size());
-    doc["messageSize"] = message.Size();
-    doc["server"] = source.server;
-    doc["port"] = source.port;
-    doc["transport"] = source.transport;
-    doc["milliseconds"] = source.milliseconds;
-    // Text that is not UTF-8 cannot stop the document: such bytes become U+FFFD.
-    return doc.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (malformedAt) {
+        json.Key("malformedAt");
+        json.Number(*malformedAt);
+    }
+    json.Key("messageOctetsHEX");
+    HexString(json, message.Data(), message.Size());
+    json.Key("messageSize");
+    json.Number(message.Size());
+    json.Key("server");
+    json.String(source.server);
+    json.Key("port");
+    json.Number(source.port);
+    json.Key("transport");
+    json.String(source.transport);
+    json.Key("milliseconds");
+    json.Number(source.milliseconds);
+    json.EndObject();
+    json.Finish();
+    return doc;
 }
 
 std::string QuestionAsJson(std::string_view name, uint16_t type, uint16_t klass) {
-    Json q = Json::object();
-    q["NAME"] = std::string(name);
-    AddTypeAndClass(q, type, klass);
-    return q.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string doc;
+    JsonText json(doc);
+    json.BeginObject();
+    json.Key("NAME");
+    json.String(name);
+    AddTypeAndClass(json, type, klass);
+    json.EndObject();
+    json.Finish();
+    return doc;
 }
 
 std::string ReplyAsJson(std::span<const uint8_t> bytes, const ReplySource& source) {

@@ -1,5 +1,6 @@
 #include "present/name_cells.h"
 
+#include "text/utf8_text.h"
 #include "wire/idna_name.h"
 #include "wire/name_decoding.h"
 
@@ -16,7 +17,8 @@ bool LonePointer(const WireReader& message, size_t position, size_t& target) {
 
 }  // namespace
 
-void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, std::u16string_view cell) {
+template <typename S>
+void NameCells<S>::Keep(const WireReader& message, size_t position, unsigned hops, std::basic_string_view<C> cell) {
     if (message.Failed()) return;
     size_t offset = position;
     // A lone pointer's cell is the cell of the name it leads to. A name written in place is read
@@ -32,17 +34,25 @@ void NameCells::Keep(const WireReader& message, size_t position, unsigned hops, 
 }
 
 // The cell of a name not kept yet: read, written and kept.
-size_t AppendReadNameCell(WireReader& message, size_t position, std::u16string& out, NameCells* names) {
-    char16_t name[kNameChars];
+template <typename S>
+size_t AppendReadNameCell(WireReader& message, size_t position, S& out, NameCells<S>* names) {
+    using C = typename S::value_type;
+    C name[kNameChars];
     size_t chars = 0;
     bool aLabel = false;
     unsigned hops = 0;
     const size_t n = DecodeName(message, position, name, kNameChars, &chars, &aLabel, &hops);
     const size_t cellStart = out.size();
     out.append(name, chars);
-    if (aLabel) AppendUnicodeForm(out, std::u16string_view(name, chars));
-    if (names != nullptr) names->Keep(message, position, hops, std::u16string_view(out).substr(cellStart));
+    if (aLabel) AppendUnicodeForm(out, std::basic_string_view<C>(name, chars));
+    if (names != nullptr)
+        names->Keep(message, position, hops, std::basic_string_view<C>(out.data() + cellStart, out.size() - cellStart));
     return n;
 }
+
+template class NameCells<std::u16string>;
+template class NameCells<Utf8Text>;
+template size_t AppendReadNameCell(WireReader&, size_t, std::u16string&, NameCells<std::u16string>*);
+template size_t AppendReadNameCell(WireReader&, size_t, Utf8Text&, NameCells<Utf8Text>*);
 
 }  // namespace vexor

@@ -5,6 +5,7 @@
 #include "wire/presentation_text.h"
 #include "present/value_formatting.h"
 #include "text/decimal.h"
+#include "text/text_out.h"
 
 namespace vexor {
 
@@ -12,8 +13,6 @@ namespace {
 
 using namespace std::string_view_literals;
 
-// Continuation lines line up under the Data column (450 pixels in), as other records' do.
-constexpr std::u16string_view kNextLine = u"\n<45>";
 
 // Information codes of Extended DNS Errors, by their number.
 constexpr std::u16string_view kExtendedErrors[] = {
@@ -44,30 +43,31 @@ constexpr std::u16string_view kExtendedErrors[] = {
     u"Invalid Data"sv,
 };
 
-void AppendOption(std::u16string& out, uint16_t code, const uint8_t* data, uint16_t length) {
-    out.append(kNextLine);
+template <typename S>
+void AppendOption(S& out, uint16_t code, const uint8_t* data, uint16_t length) {
+    NextLine(out);
     if (code == kOptionNsid) {
-        out.append(u"NSID: "sv);
+        Put(out, "NSID: "_text);
         AppendPresentationText(out, data, length, PresentationKind::CharString);
-        out.append(u" ("sv);
+        Put(out, " ("_text);
         AppendHexDump(out, data, length);
-        out.push_back(u')');
+        out.push_back(')');
     } else if (code == kOptionExtendedError && length >= 2) {
         const uint16_t info = static_cast<uint16_t>(data[0] << 8 | data[1]);
-        out.append(u"Extended DNS Error: "sv);
+        Put(out, "Extended DNS Error: "_text);
         AppendDecimal(out, info);
-        out.append(u" ("sv);
-        out.append(ExtendedErrorName(info));
-        out.push_back(u')');
+        Put(out, " ("_text);
+        PutAscii(out, ExtendedErrorName(info));
+        out.push_back(')');
         if (length > 2) {
-            out.append(u": "sv);
+            Put(out, ": "_text);
             AppendPresentationText(out, data + 2, length - 2u, PresentationKind::CharString);
         }
     } else {
-        out.append(u"Option "sv);
+        Put(out, "Option "_text);
         AppendDecimal(out, code);
-        out.append(u": "sv);
-        if (length == 0) out.append(u"(empty)"sv);
+        Put(out, ": "_text);
+        if (length == 0) Put(out, "(empty)"_text);
         AppendHexDump(out, data, length);
     }
 }
@@ -101,16 +101,19 @@ unsigned FullResponseCode(unsigned headerRcode, const OptRecordFields& opt) {
     return static_cast<unsigned>(opt.extendedRcode) << 4 | (headerRcode & 0x0F);
 }
 
-void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t rdata, uint16_t rdLength,
-                         std::u16string& out) {
-    out.append(u"UDP payload size: "sv);
+template <typename S>
+void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t rdata, uint16_t rdLength, S& out) {
+    Put(out, "UDP payload size: "_text);
     AppendDecimal(out, klass);
-    out.append(u", extended RCODE: "sv);
+    Put(out, ", extended RCODE: "_text);
     AppendDecimal(out, ttl >> 24);
-    out.append(u", version: "sv);
+    Put(out, ", version: "_text);
     AppendDecimal(out, (ttl >> 16) & 0xFF);
-    out.append(u", DNSSEC OK: "sv);
-    out.append((ttl & 0x8000) != 0 ? u"Yes"sv : u"No"sv);
+    Put(out, ", DNSSEC OK: "_text);
+    if ((ttl & 0x8000) != 0)
+        Put(out, "Yes"_text);
+    else
+        Put(out, "No"_text);
 
     // The record's data lies within the received bytes (the caller checked); an option that
     // does not fit in it ends the list, its bytes shown as they are.
@@ -124,8 +127,8 @@ void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t
     while (pos < end) {
         const uint16_t length = end - pos >= 4 ? static_cast<uint16_t>(data[pos + 2] << 8 | data[pos + 3]) : 0;
         if (end - pos < 4 || length > end - pos - 4) {
-            out.append(kNextLine);
-            out.append(u"Malformed option data: "sv);
+            NextLine(out);
+            Put(out, "Malformed option data: "_text);
             AppendHexDump(out, data + pos, static_cast<uint16_t>(end - pos));
             return;
         }
@@ -134,5 +137,8 @@ void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t
         pos += 4 + size_t{length};
     }
 }
+
+template void AppendOptRecordData(WireReader&, uint16_t, uint32_t, size_t, uint16_t, std::u16string&);
+template void AppendOptRecordData(WireReader&, uint16_t, uint32_t, size_t, uint16_t, Utf8Text&);
 
 }  // namespace vexor

@@ -41,7 +41,8 @@ inline constexpr uint16_t kOptionExtendedError = 15;
 // line per option (NSID as text and hex, Extended DNS Error as code, name and text, any other
 // as hex). Options that do not fit the record's data end the list as a line of their bytes in
 // hex. Fails the reader only when the record's data itself lies beyond the received bytes.
-void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t rdata, uint16_t rdLength,
-                         std::u16string& out);
+// (To a std::u16string or a Utf8Text, text/text_out.h.)
+template <typename S>
+void AppendOptRecordData(WireReader& reply, uint16_t klass, uint32_t ttl, size_t rdata, uint16_t rdLength, S& out);
 
 }  // namespace vexor

@@ -9,10 +9,12 @@ namespace vexor {
 namespace {
 
 // Runs of ordinary bytes go to the presentation text; the field's own delimiters are escaped here.
-void AppendEscaped(std::u16string& out, const uint8_t* bytes, size_t count, bool quoted) {
+template <typename S>
+void AppendEscaped(S& out, const uint8_t* bytes, size_t count, bool quoted) {
+    using C = typename S::value_type;
     // No byte takes more than kMaxPresentationUnit characters, the delimiters' escapes included.
     TextTail text(out, count * kMaxPresentationUnit);
-    char16_t*& p = text.At();
+    C*& p = text.At();
     auto present = [&](size_t from, size_t to) {
         const size_t n = to - from;
         p += WritePresentationText(bytes + from, n, PresentationKind::CharString, p, n * kMaxPresentationUnit);
@@ -24,10 +26,10 @@ void AppendEscaped(std::u16string& out, const uint8_t* bytes, size_t count, bool
         if (!delimiter) continue;
         present(run, i);
         if (b == ' ') {
-            text.Put(u"\\032");
+            text.Put("\\032"_text);
         } else {
-            text.Put(u'\\');
-            text.Put(static_cast<char16_t>(b));
+            text.Put(static_cast<C>('\\'));
+            text.Put(static_cast<C>(b));
         }
         run = i + 1;
     }
@@ -36,26 +38,40 @@ void AppendEscaped(std::u16string& out, const uint8_t* bytes, size_t count, bool
 
 }  // namespace
 
-void AppendQuotedText(std::u16string& out, const uint8_t* bytes, size_t count) {
-    out.push_back(u'"');
+template <typename S>
+void AppendQuotedText(S& out, const uint8_t* bytes, size_t count) {
+    out.push_back('"');
     AppendEscaped(out, bytes, count, true);
-    out.push_back(u'"');
+    out.push_back('"');
 }
 
-void AppendBareText(std::u16string& out, const uint8_t* bytes, size_t count) { AppendEscaped(out, bytes, count, false); }
+template <typename S>
+void AppendBareText(S& out, const uint8_t* bytes, size_t count) {
+    AppendEscaped(out, bytes, count, false);
+}
 
-void AppendDecimal64(std::u16string& out, uint64_t value) {
+template <typename S>
+void AppendDecimal64(S& out, uint64_t value) {
+    using C = typename S::value_type;
     if (value <= 0xFFFFFFFFu) {
         AppendDecimal(out, static_cast<uint32_t>(value));
         return;
     }
-    char16_t digits[20];
+    C digits[20];
     size_t n = 0;
     while (value > 0) {
-        digits[n++] = static_cast<char16_t>(u'0' + value % 10);
+        digits[n++] = static_cast<C>('0' + value % 10);
         value /= 10;
     }
     while (n > 0) out.push_back(digits[--n]);
 }
+
+#define VEXOR_RDATA_TEXT(S)                                         \
+    template void AppendQuotedText(S&, const uint8_t*, size_t);     \
+    template void AppendBareText(S&, const uint8_t*, size_t);       \
+    template void AppendDecimal64(S&, uint64_t);
+VEXOR_RDATA_TEXT(std::u16string)
+VEXOR_RDATA_TEXT(Utf8Text)
+#undef VEXOR_RDATA_TEXT
 
 }  // namespace vexor

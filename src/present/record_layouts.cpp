@@ -25,9 +25,11 @@ using F = FieldKind;
 // Writes the fields of one record as the walk over its layout finds them. The walk has checked
 // each field's extent against the end of the record's data, which lies within the received
 // bytes (checked before the walk starts).
+template <typename S>
 class LayoutText {
 public:
-    LayoutText(const RecordType& type, const WireReader& message, size_t rdata, size_t end, std::u16string& out,
+    using C = typename S::value_type;
+    LayoutText(const RecordType& type, const WireReader& message, size_t rdata, size_t end, S& out,
                bool oneLine = false)
         : type_(type), message_(message), bytes_(message.Data()), rdata_(rdata), end_(end), out_(out),
           start_(out.size()), oneLine_(oneLine) {}
@@ -57,7 +59,7 @@ public:
             AppendIPv6(out_, address);
         } else if constexpr (K == F::Gateway) {  // no gateway
             Blank();
-            out_.push_back(u'.');
+            out_.push_back('.');
         } else if constexpr (K == F::String) {
             Blank();
             AppendQuotedText(out_, p + 1, n - 1);
@@ -79,7 +81,7 @@ public:
         } else if constexpr (K == F::HexLength8) {
             if (n == 1) {  // no salt
                 Blank();
-                out_.push_back(u'-');
+                out_.push_back('-');
             } else {
                 Blob(p + 1, n - 1, BlobEncoding::Hex);
             }
@@ -90,7 +92,7 @@ public:
             Blob(p + 2, n - 2, BlobEncoding::Base64);
         } else if constexpr (K == F::NsapHex) {
             Blank();
-            out_.append(u"0x");
+            Put(out_, "0x"_text);
             AppendEncoded(out_, p, n, BlobEncoding::Hex);
         } else if constexpr (K == F::TypeBitmap) {
             return AppendTypeBitmap(out_, p, n);
@@ -108,10 +110,10 @@ public:
             Blank();
             return AppendLocation(out_, p, n);
         } else if constexpr (K == F::Eui48 || K == F::Eui64) {
-            static constexpr char16_t kHex[] = u"0123456789abcdef";
+            static constexpr char kHex[] = "0123456789abcdef";
             Blank();
             for (size_t i = 0; i < n; ++i) {
-                if (i > 0) out_.push_back(u'-');
+                if (i > 0) out_.push_back('-');
                 out_.push_back(kHex[p[i] >> 4]);
                 out_.push_back(kHex[p[i] & 15]);
             }
@@ -131,7 +133,7 @@ private:
         return v;
     }
     void Blank() {
-        if (out_.size() > start_) out_.push_back(u' ');
+        if (out_.size() > start_) out_.push_back(' ');
     }
     bool AfterText() const { return out_.size() > start_; }
 
@@ -152,25 +154,27 @@ private:
     const uint8_t* bytes_;
     size_t rdata_;
     size_t end_;
-    std::u16string& out_;
+    S& out_;
     size_t start_;
     bool oneLine_;  // the zone-file line: no continuation lines, no note
     const char16_t* algorithm_ = nullptr;
     bool noted_ = false;
 };
 
-bool LayoutText::Name(const FieldExtent& field) {
-    char16_t text[kNameChars];
+template <typename S>
+bool LayoutText<S>::Name(const FieldExtent& field) {
+    C text[kNameChars];
     size_t chars = 0;
     const size_t used = DecodeName(message_, rdata_ + field.offset, text, kNameChars, &chars);
     if (message_.Failed() || used != field.length) return false;
     Blank();
     out_.append(text, chars);
-    out_.push_back(u'.');
+    out_.push_back('.');
     return true;
 }
 
-void LayoutText::Blob(const uint8_t* p, size_t n, BlobEncoding encoding) {
+template <typename S>
+void LayoutText<S>::Blob(const uint8_t* p, size_t n, BlobEncoding encoding) {
     if (oneLine_) {
         Blank();
         AppendEncoded(out_, p, n, encoding);
@@ -180,30 +184,31 @@ void LayoutText::Blob(const uint8_t* p, size_t n, BlobEncoding encoding) {
     AppendWrappedBlob(out_, p, n, encoding, AfterText());
 }
 
-void LayoutText::WriteNote() {
+template <typename S>
+void LayoutText<S>::WriteNote() {
     if (oneLine_ || noted_ || type_.note == RecordNote::None) return;
     noted_ = true;
     const uint8_t* rdata = bytes_ + rdata_;
     const size_t length = end_ - rdata_;
     // " ; KSK, " + an algorithm's name + ", key tag 65535": well within the room.
     TextTail note(out_, 64);
-    char16_t*& p = note.At();
-    char16_t* const start = p;
-    note.Put(u" ;");
-    std::u16string_view separator = u" "sv;
+    C*& p = note.At();
+    C* const start = p;
+    note.Put(" ;"_text);
+    std::basic_string_view<C> separator = " "_text.View<C>();
     if (type_.note == RecordNote::ZoneKey && length >= 2 && (rdata[0] & 0x01) != 0) {  // the zone key flag
         note.Put(separator);
-        note.Put((rdata[1] & 0x01) != 0 ? u"KSK"sv : u"ZSK"sv);  // secure entry point
-        separator = u", "sv;
+        note.Put((rdata[1] & 0x01) != 0 ? "KSK"_text.View<C>() : "ZSK"_text.View<C>());  // secure entry point
+        separator = ", "_text.View<C>();
     }
     if (algorithm_ != nullptr) {
         note.Put(separator);
-        note.Put(std::u16string_view(algorithm_));
-        separator = u", "sv;
+        note.PutAscii(std::u16string_view(algorithm_));
+        separator = ", "_text.View<C>();
     }
     if (type_.note != RecordNote::Algorithm) {
         note.Put(separator);
-        note.Put(u"key tag ");
+        note.Put("key tag "_text);
         note.Decimal(KeyTag(rdata, length));
     }
     if (p == start + 2) p = start;  // nothing to say
@@ -211,24 +216,25 @@ void LayoutText::WriteNote() {
 
 }  // namespace
 
-bool AppendRecordLayout(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength,
-                        std::u16string& out) {
+template <typename S>
+bool AppendRecordLayout(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength, S& out) {
     const RecordType* row = FindRecordType(type);
     if (row == nullptr || !row->ShownByLayout() || !message.Has(rdata, rdLength)) return false;
-    const size_t start = out.size();
+    const auto start = GetMark(out);
     LayoutText text(*row, message, rdata, rdata + rdLength, out);
     if (!WalkRecordFields(row->fields, message.Data() + rdata, rdLength, text)) {
-        out.resize(start);
+        Restore(out, start);
         return false;
     }
     text.WriteNote();
     return true;
 }
 
-bool AppendZoneRecordData(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength,
-                          std::u16string& out, bool* generic) {
+template <typename S>
+bool AppendZoneRecordData(uint16_t type, const WireReader& message, size_t rdata, uint16_t rdLength, S& out,
+                          bool* generic) {
     const RecordType* row = FindRecordType(type);
-    const size_t start = out.size();
+    const auto start = GetMark(out);
     // A well-known services record's zone form names its protocol and services: the generic form
     // says the same bytes. So does it for the raw bytes of NULL, which have no other, and for
     // types that zone parsers no longer (GPOS, A6) or never (TKEY, TSIG) take in their own form.
@@ -239,17 +245,22 @@ bool AppendZoneRecordData(uint16_t type, const WireReader& message, size_t rdata
     if (layout) {
         LayoutText text(*row, message, rdata, rdata + rdLength, out, true);
         if (WalkRecordFields(row->fields, message.Data() + rdata, rdLength, text)) return true;
-        out.resize(start);
+        Restore(out, start);
     }
     if (generic != nullptr) *generic = true;
     // RFC 3597's generic form, which any zone parser reads for any type.
-    out.append(u"\\# ");
+    Put(out, "\\# "_text);
     AppendDecimal(out, rdLength);
     if (rdLength > 0) {
-        out.push_back(u' ');
+        out.push_back(' ');
         AppendEncoded(out, message.Data() + rdata, rdLength, BlobEncoding::Hex);
     }
     return true;
 }
+
+template bool AppendRecordLayout(uint16_t, const WireReader&, size_t, uint16_t, std::u16string&);
+template bool AppendRecordLayout(uint16_t, const WireReader&, size_t, uint16_t, Utf8Text&);
+template bool AppendZoneRecordData(uint16_t, const WireReader&, size_t, uint16_t, std::u16string&, bool*);
+template bool AppendZoneRecordData(uint16_t, const WireReader&, size_t, uint16_t, Utf8Text&, bool*);
 
 }  // namespace vexor

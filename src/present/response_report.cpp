@@ -8,6 +8,7 @@
 #include "present/opt_record_report.h"
 #include "present/record_data.h"
 #include "present/record_report.h"
+#include "present/report_texts.h"
 #include "text/decimal.h"
 #include "text/text_tail.h"
 #include "wire/type_names.h"
@@ -18,22 +19,6 @@ namespace vexor {
 namespace {
 
 using namespace std::string_view_literals;
-
-constexpr std::u16string_view kResponseCodes[] = {
-    u"No Error"sv,
-    u"Format Error - The name server was unable to interpret the query."sv,
-    u"Server Failure - The name server was unable to process this query due to a problem with the name "
-    u"server."sv,
-    u"Name Error - Meaningful only for responses from an authoritative name server, this code signifies that "
-    u"the domain name referenced in the query does not exist."sv,
-    u"Not Implemented - The name server does not support the requested kind of query."sv,
-    u"Refused - The name server refuses to perform the specified operation for policy reasons."sv,
-};
-
-std::u16string_view ResponseCodeText(unsigned rcode) {
-    if (rcode == 16) return u"BADVERS - The name server does not support the EDNS version of the query."sv;
-    return rcode <= 5 ? kResponseCodes[rcode] : u"Unknow Error"sv;
-}
 
 // Room for the rows from the response code to the counts, beside the response code's text: the
 // code, a heading, five flag rows and four counts.
@@ -147,7 +132,7 @@ void AppendFixedFieldCells(std::u16string& rows, const ResourceRecord& record) {
 // message the record was read from, whose checks it passed: its owner and data lie within the
 // received bytes. `names`, when given, holds the name cells written so far in this reply.
 void AppendRecordLine(WireReader& reply, const ResourceRecord& record, std::u16string& rows, size_t partStart,
-                      NameCells* names) {
+                      NameCells<std::u16string>* names) {
     if (rows.size() > partStart) rows.push_back(u'\n');
     AppendNameCell(reply, record.owner, rows, names);
     if (record.type == kTypeOpt) {
@@ -168,7 +153,7 @@ void AppendRecordLine(WireReader& reply, const ResourceRecord& record, std::u16s
 struct ReportScratch::Storage {
     std::u16string text;
     std::vector<OutputMark> marks;
-    NameCells names;  // the names written so far in the reply, with their texts' storage
+    NameCells<std::u16string> names;  // the names written so far in the reply, with their texts' storage
 };
 
 ReportScratch::ReportScratch() : storage_(std::make_unique<Storage>()) {}
@@ -211,18 +196,16 @@ void ReportResponse(OutputLog& log, const Message& message, ReportScratch& scrat
         return;
     }
 
-    NameCells& names = storage.names;
+    NameCells<std::u16string>& names = storage.names;
     names.Clear();
     WireReader reply = message.Reader();
-    static constexpr std::u16string_view kSectionTitles[3] = {u"Answer Records: "sv, u"Name Server Records: "sv,
-                                                              u"Additional Records: "sv};
     for (int section = 0; section < 3; ++section) {
         const uint16_t count = header.counts[section + 1];
         if (count == 0) continue;
         rows.Start(LogData, 0);
         text.append(kSectionTitles[section]);
         AppendDecimal(text, count);
-        rows.Add(LogHeading, 0, u"Name<20>Class<05>Type<10>TTL<10>Data"sv);
+        rows.Add(LogHeading, 0, kRecordHeading);
         const size_t partStart = rows.Start(LogData, 0);
         const std::span<const ResourceRecord> records = message.Records(static_cast<MessageSection>(section));
         for (const ResourceRecord& record : records) AppendRecordLine(reply, record, text, partStart, &names);

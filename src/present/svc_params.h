@@ -9,6 +9,7 @@ namespace vexor {
 // keys by name (mandatory, alpn, no-default-alpn, port, ipv4hint, ech, ipv6hint) or keyNNNNN.
 // False, with nothing appended, when a parameter runs past the bytes or a known key's value
 // has the wrong length.
-bool AppendSvcParams(std::u16string& out, const uint8_t* bytes, size_t count);
+template <typename S>  // std::u16string or Utf8Text
+bool AppendSvcParams(S& out, const uint8_t* bytes, size_t count);
 
 }  // namespace vexor

@@ -18,11 +18,17 @@ std::u16string FormatHexDump(const uint8_t* bytes, uint16_t count);
 // "ICMP", "IGMP", "TCP", "UDP", or the number in decimal.
 std::u16string ProtocolName(uint8_t protocol);
 
-// The same, appended to `out` (the report builds its rows without temporaries).
-void AppendIPv4(std::u16string& out, const uint8_t bytes[4]);
-void AppendIPv6(std::u16string& out, const uint8_t bytes[16]);
-void AppendDuration(std::u16string& out, uint32_t seconds);
-void AppendHexDump(std::u16string& out, const uint8_t* bytes, uint16_t count);
-void AppendProtocolName(std::u16string& out, uint8_t protocol);
+// The same, appended to `out` (the report builds its rows without temporaries): a
+// std::u16string or a Utf8Text (text/text_out.h).
+template <typename S>
+void AppendIPv4(S& out, const uint8_t bytes[4]);
+template <typename S>
+void AppendIPv6(S& out, const uint8_t bytes[16]);
+template <typename S>
+void AppendDuration(S& out, uint32_t seconds);
+template <typename S>
+void AppendHexDump(S& out, const uint8_t* bytes, uint16_t count);
+template <typename S>
+void AppendProtocolName(S& out, uint8_t protocol);
 
 }  // namespace vexor

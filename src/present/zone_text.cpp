@@ -1,7 +1,8 @@
 #include "present/zone_text.h"
 
 #include "present/record_layouts.h"
-#include "text/text_encoding.h"
+#include "text/decimal.h"
+#include "text/text_out.h"
 #include "wire/name_decoding.h"
 #include "wire/type_names.h"
 
@@ -9,7 +10,8 @@ namespace vexor {
 
 namespace {
 
-bool AppendData(std::u16string& out, const Message& message, const ResourceRecord& record) {
+// Written in UTF-8 from the message, as the columns are.
+bool AppendData(Utf8Text& out, const Message& message, const ResourceRecord& record) {
     bool generic = false;
     AppendZoneRecordData(record.type, message.Reader(), record.rdata, record.rdLength, out, &generic);
     return generic;
@@ -19,31 +21,43 @@ bool AppendData(std::u16string& out, const Message& message, const ResourceRecor
 
 std::string ZoneRecordLine(const Message& message, const ResourceRecord& record) {
     WireReader reader = message.Reader();
-    char16_t name[kNameChars];
+    char name[kNameChars];
     size_t chars = 0;
     DecodeName(reader, record.owner, name, kNameChars, &chars);
-    std::u16string line(name, chars);
-    line.push_back(u'.');  // the root, with no label, is "."
-    line.push_back(u' ');
-    line += Utf8ToUtf16(std::to_string(record.ttl));
-    line.push_back(u' ');
-    line += Utf8ToUtf16(ZoneClassName(record.klass));
-    line.push_back(u' ');
-    std::u16string data;
-    if (AppendData(data, message, record)) {
-        line += Utf8ToUtf16("TYPE" + std::to_string(record.type));
-    } else {
-        AppendZoneTypeName(line, record.type);
+    std::string data;
+    bool generic = false;
+    {
+        Utf8Text dataText(data);
+        generic = AppendData(dataText, message, record);
     }
-    line.push_back(u' ');
-    line += data;
-    return Utf16ToUtf8(line);
+    std::string line(name, chars);
+    {
+        Utf8Text out(line);
+        out.push_back('.');  // the root, with no label, is "."
+        out.push_back(' ');
+        AppendDecimal(out, record.ttl);
+        out.push_back(' ');
+        out.append(ZoneClassName(record.klass));
+        out.push_back(' ');
+        if (generic) {
+            Put(out, "TYPE"_text);
+            AppendDecimal(out, record.type);
+        } else {
+            AppendZoneTypeName(out, record.type);
+        }
+        out.push_back(' ');
+        out.append(data);
+    }
+    return line;
 }
 
 std::string ZoneRecordData(const Message& message, const ResourceRecord& record) {
-    std::u16string data;
-    AppendData(data, message, record);
-    return Utf16ToUtf8(data);
+    std::string data;
+    {
+        Utf8Text out(data);
+        AppendData(out, message, record);
+    }
+    return data;
 }
 
 }  // namespace vexor

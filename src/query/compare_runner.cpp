@@ -168,7 +168,7 @@ void WriteServerRows(OutputLog& log, QueryHooks& hooks, const QueryRequest& requ
             WriteReceivedRow(log, r);
             ParseMessage(r.reply.data(), r.reply.size(), reply);
             WriteLeftOverRow(log, r.reply.size(), reply.End());
-            ReportResponse(log, reply, scratch);
+            if (!hooks.ReportReply(reply)) ReportResponse(log, reply, scratch);
             bool rejected = false;
             if (request.tsig) {
                 TsigVerifier verifier(*request.tsig, std::vector<uint8_t>(mac.begin(), mac.end()));

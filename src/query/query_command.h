@@ -131,6 +131,10 @@ public:
     virtual void QueryStarted() {}
     // An exchange or a look-up started (true) or ended (false): the busy cursor.
     virtual void WorkerBusy(bool /*busy*/) {}
+    // A reply's report, where the log's rows would get it: true when the front end took it (it
+    // shows the report its own way, vexor-query's printed columns, or not at all) and no report
+    // rows are written; false, the default, writes them.
+    virtual bool ReportReply(const Message& /*reply*/) { return false; }
     // A server's reply was reported (after its rows were written).
     virtual void ReplyReceived(const ReceivedReply& /*reply*/) {}
     // A comparison of every ticked server's answer to one question, after its rows were written.

@@ -131,7 +131,7 @@ Asked RunExchange(Round& q, Transport& transport, std::span<const uint8_t> messa
         WriteReceivedRow(q.log, r);
         ParseMessage(r.reply.data(), r.reply.size(), q.reply);
         WriteLeftOverRow(q.log, r.reply.size(), q.reply.End());
-        ReportResponse(q.log, q.reply, q.scratch);
+        if (!q.hooks.ReportReply(q.reply)) ReportResponse(q.log, q.reply, q.scratch);
         if (checks.tsig != nullptr) {
             const TsigCheck check = checks.tsig->Check(r.reply, TsigNow());
             WriteTsigRow(q.log, check, checks.tsig->Error());

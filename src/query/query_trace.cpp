@@ -115,7 +115,7 @@ public:
         }
         if (reply == nullptr) return;
         WriteLeftOverRow(log_, step.exchange.reply.size(), reply->End());
-        ReportResponse(log_, *reply, scratch_);
+        if (!hooks_.ReportReply(*reply)) ReportResponse(log_, *reply, scratch_);
     }
 
 private:

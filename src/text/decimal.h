@@ -24,39 +24,46 @@ inline unsigned DecimalDigits(uint32_t value) {
 
 // Writes the unsigned decimal of value at dest (room for 10 characters); returns the position
 // after the digits. They are written in place from the last one: no copy of a scratch buffer.
-inline char16_t* WriteDecimal(char16_t* dest, uint32_t value) {
-    char16_t* const end = dest + DecimalDigits(value);
-    char16_t* p = end;
+// (UTF-16 or UTF-8: C is the text's character type.)
+template <typename C>
+inline C* WriteDecimal(C* dest, uint32_t value) {
+    C* const end = dest + DecimalDigits(value);
+    C* p = end;
     while (value >= 100) {
         const unsigned pair = (value % 100) * 2;
         value /= 100;
-        *--p = static_cast<char16_t>(detail::kDigitPairs[pair + 1]);
-        *--p = static_cast<char16_t>(detail::kDigitPairs[pair]);
+        *--p = static_cast<C>(detail::kDigitPairs[pair + 1]);
+        *--p = static_cast<C>(detail::kDigitPairs[pair]);
     }
     if (value >= 10) {
-        *--p = static_cast<char16_t>(detail::kDigitPairs[value * 2 + 1]);
-        *--p = static_cast<char16_t>(detail::kDigitPairs[value * 2]);
+        *--p = static_cast<C>(detail::kDigitPairs[value * 2 + 1]);
+        *--p = static_cast<C>(detail::kDigitPairs[value * 2]);
     } else {
-        *--p = static_cast<char16_t>(u'0' + value);
+        *--p = static_cast<C>('0' + value);
     }
     return end;
 }
 
 // Unsigned decimal, appended in one piece (a report formats many small numbers per row).
-inline void AppendDecimal(std::u16string& out, uint32_t value) {
+template <typename S>
+inline void AppendDecimal(S& out, uint32_t value) {
+    using C = typename S::value_type;
     if (value < 10) {  // most numbers of a report: push_back stays inline
-        out.push_back(static_cast<char16_t>(u'0' + value));
+        out.push_back(static_cast<C>('0' + value));
         return;
     }
-    char16_t digits[10];
+    C digits[10];
     out.append(digits, static_cast<size_t>(WriteDecimal(digits, value) - digits));
 }
 
 // The same, padded on the left to `width` with zeros or blanks.
-inline void AppendDecimal(std::u16string& out, uint32_t value, int width, bool zeroPad) {
-    char16_t digits[10];
+template <typename S>
+inline void AppendDecimal(S& out, uint32_t value, int width, bool zeroPad) {
+    using C = typename S::value_type;
+    C digits[10];
     const size_t n = static_cast<size_t>(WriteDecimal(digits, value) - digits);
-    if (width > 0 && static_cast<size_t>(width) > n) out.append(static_cast<size_t>(width) - n, zeroPad ? u'0' : u' ');
+    if (width > 0 && static_cast<size_t>(width) > n)
+        out.append(static_cast<size_t>(width) - n, static_cast<C>(zeroPad ? '0' : ' '));
     out.append(digits, n);
 }
 

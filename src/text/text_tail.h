@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "text/decimal.h"
+#include "text/text_out.h"
 
 namespace vexor {
 
@@ -14,9 +15,12 @@ namespace vexor {
 // where each append would call out of line twice (a report is made of thousands of them).
 // Builds with assertions check every write against the room reserved, so that a wrong estimate
 // stops there rather than writing past it.
+// S is std::u16string or Utf8Text (text_out.h).
+template <typename S>
 class TextTail {
 public:
-    TextTail(std::u16string& text, size_t most) : text_(text) {
+    using C = typename S::value_type;
+    TextTail(S& text, size_t most) : text_(text) {
         const size_t at = text.size();
         text.resize(at + most);
         p_ = text.data() + at;
@@ -31,17 +35,28 @@ public:
 
     // A literal: its length is known here, so the copy is a store or two.
     template <size_t N>
-    void Put(const char16_t (&literal)[N]) {
+    void Put(const C (&literal)[N]) {
         Check(N - 1);
-        std::memcpy(p_, literal, (N - 1) * sizeof(char16_t));
+        std::memcpy(p_, literal, (N - 1) * sizeof(C));
         p_ += N - 1;
     }
-    void Put(std::u16string_view text) {
+    template <size_t N>
+    void Put(const AsciiLiteral<N>& literal) {
+        Check(N - 1);
+        std::memcpy(p_, literal.template Data<C>(), (N - 1) * sizeof(C));
+        p_ += N - 1;
+    }
+    void Put(std::basic_string_view<C> text) {
         Check(text.size());
-        std::memcpy(p_, text.data(), text.size() * sizeof(char16_t));
+        std::memcpy(p_, text.data(), text.size() * sizeof(C));
         p_ += text.size();
     }
-    void Put(char16_t c) {
+    // ASCII text held in UTF-16 (the tables' names).
+    void PutAscii(std::u16string_view text) {
+        Check(text.size());
+        p_ = WriteAscii(p_, text);
+    }
+    void Put(C c) {
         Check(1);
         *p_++ = c;
     }
@@ -53,7 +68,7 @@ public:
     }
     // For writers of their own that take and return the position; what they wrote is checked at
     // the next write and when the tail goes.
-    char16_t*& At() {
+    C*& At() {
         Check(0);
         return p_;
     }
@@ -62,9 +77,9 @@ private:
     void Check([[maybe_unused]] size_t count) const {
         assert(p_ <= end_ && count <= static_cast<size_t>(end_ - p_) && "TextTail: a write past the room reserved");
     }
-    std::u16string& text_;
-    char16_t* p_;
-    [[maybe_unused]] char16_t* end_;  // read by the checks only
+    S& text_;
+    C* p_;
+    [[maybe_unused]] C* end_;  // read by the checks only
 };
 
 }  // namespace vexor

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "text/text_encoding.h"
+#include "text/utf8_text.h"
 
 namespace vexor {
 
@@ -25,7 +26,8 @@ constexpr int kLookupFlags = IDN2_NONTRANSITIONAL;
 
 // Whether a label of the name starts with "xn--" (any case) and has more after it. Looked at
 // before anything else: almost no received name has one, and the rest of the work is not cheap.
-bool HasALabel(std::u16string_view name) {
+template <typename C>
+bool HasALabel(std::basic_string_view<C> name) {
     const size_t n = name.size();
     // An A-label holds "--": a loop the compiler widens rules out nearly every name first.
     bool dashes = false;
@@ -92,40 +94,60 @@ AsciiName ToAsciiName(std::u16string_view typed) {
     return result;
 }
 
-void AppendUnicodeForm(std::u16string& out, std::u16string_view name) {
+namespace {
+
+// The Unicode form (UTF-8) of a received name's A-labels, or nothing (see AppendUnicodeForm).
+template <typename C>
+IdnText UnicodeForm(std::basic_string_view<C> name) {
     // Received names are at most 255 characters; only plain host-name characters are looked at,
     // so what is shown in brackets is a name the library could also have built from Unicode.
-    if (name.size() < 5 || name.size() > 255 || !HasALabel(name)) return;
+    if (name.size() < 5 || name.size() > 255 || !HasALabel(name)) return nullptr;
     std::string ascii;
     ascii.reserve(name.size());
-    for (char16_t c : name) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                           c == u'-' || c == u'_' || c == u'.';
-        if (!plain) return;
+    for (const C c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '_' || c == '.';
+        if (!plain) return nullptr;
         ascii.push_back(static_cast<char>(c));
     }
 
     char* decodedOut = nullptr;
     if (idn2_to_unicode_8z8z(ascii.c_str(), &decodedOut, 0) != IDN2_OK) {
         idn2_free(decodedOut);
-        return;
+        return nullptr;
     }
-    const IdnText decoded(decodedOut);
+    IdnText decoded(decodedOut);
     // Decoding alone checks little: the Unicode form must convert back to the same name.
     char* againOut = nullptr;
     const int rc = idn2_to_ascii_8z(decoded.get(), &againOut, kLookupFlags);
     const IdnText again(againOut);
-    if (rc != IDN2_OK || again == nullptr) return;
+    if (rc != IDN2_OK || again == nullptr) return nullptr;
     const std::string_view back(again.get());
-    if (back.size() != ascii.size()) return;
+    if (back.size() != ascii.size()) return nullptr;
     for (size_t i = 0; i < back.size(); ++i) {
         char a = ascii[i];
         if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (back[i] != a) return;
+        if (back[i] != a) return nullptr;
     }
+    return decoded;
+}
+
+}  // namespace
+
+void AppendUnicodeForm(std::u16string& out, std::u16string_view name) {
+    const IdnText decoded = UnicodeForm(name);
+    if (decoded == nullptr) return;
     out.append(u" (");
     AppendUtf8AsUtf16(out, decoded.get());
     out.push_back(u')');
+}
+
+void AppendUnicodeForm(Utf8Text& out, std::string_view name) {
+    const IdnText decoded = UnicodeForm(name);
+    if (decoded == nullptr) return;
+    out.append(" (", 2);
+    out.AppendShown(decoded.get());
+    out.push_back(')');
 }
 
 }  // namespace vexor

@@ -19,5 +19,8 @@ AsciiName ToAsciiName(std::u16string_view typed);
 // IDNA2008 labels; appends nothing for any other name. Names longer than a wire name allows,
 // or with characters other than letters, digits, '-', '_' and '.', are left alone.
 void AppendUnicodeForm(std::u16string& out, std::u16string_view name);
+// The same for name text in UTF-8, to a UTF-8 text.
+class Utf8Text;
+void AppendUnicodeForm(Utf8Text& out, std::string_view name);
 
 }  // namespace vexor

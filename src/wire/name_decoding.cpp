@@ -1,5 +1,6 @@
 #include "wire/name_decoding.h"
 
+#include "text/utf8_text.h"
 #include "wire/presentation_text.h"
 
 #if defined(__SSE2__)
@@ -13,11 +14,17 @@ namespace {
 #if defined(__SSE2__)
 // Widens bytes[0, 16) to out[0, 16) and returns a mask of those that stand for themselves in a
 // label (printable ASCII but the backslash, '<' and the dot).
-int PlainLabelBytes16(const uint8_t* bytes, char16_t* out) {
+// (Copies them to out[0, 16) in UTF-8.)
+template <typename C>
+int PlainLabelBytes16(const uint8_t* bytes, C* out) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m128i zero = _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    if constexpr (sizeof(C) == 1) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+    }
     // Signed compares: bytes from 0x80 up are negative, so below 0x20.
     const __m128i printable =
         _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(0x1F)), _mm_cmplt_epi8(v, _mm_set1_epi8(0x7F)));
@@ -30,8 +37,9 @@ int PlainLabelBytes16(const uint8_t* bytes, char16_t* out) {
 
 }  // namespace
 
-size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars,
-                  bool* aLabel, unsigned* hopsTaken) {
+template <typename C>
+size_t DecodeName(WireReader& message, size_t position, C* out, size_t capacity, size_t* chars, bool* aLabel,
+                  unsigned* hopsTaken) {
     const size_t room = capacity > 0 ? capacity - 1 : 0;  // the terminator's place is kept
     const uint8_t* const data = message.Data();
     const size_t size = message.Size();
@@ -86,7 +94,7 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
             message.Fail();
             break;
         }
-        if (written > 0) out[written++] = u'.';
+        if (written > 0) out[written++] = '.';
         if (whole && b > 4 && (data[label] | 0x20) == 'x' && (data[label + 1] | 0x20) == 'n' &&
             data[label + 2] == '-' && data[label + 3] == '-')
             prefixed = true;
@@ -106,7 +114,7 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
             }
 #endif
             while (k < b && kPlainBytes.label[data[label + k]]) {
-                out[written + k] = data[label + k];
+                out[written + k] = static_cast<C>(data[label + k]);
                 ++k;
             }
             if (k == b) {
@@ -135,6 +143,8 @@ size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t ca
     if (hopsTaken != nullptr) *hopsTaken = hops;
     return count;
 }
+template size_t DecodeName(WireReader&, size_t, char16_t*, size_t, size_t*, bool*, unsigned*);
+template size_t DecodeName(WireReader&, size_t, char*, size_t, size_t*, bool*, unsigned*);
 
 size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16_t* out, size_t capacity,
                   bool* malformed) {
@@ -212,11 +222,14 @@ size_t DecodeCharString(WireReader& message, size_t position, char16_t* out, siz
     return length + 1;
 }
 
-size_t AppendCharString(WireReader& message, size_t position, std::u16string& out) {
+template <typename S>
+size_t AppendCharString(WireReader& message, size_t position, S& out) {
     size_t length = 0;
     const size_t take = StringBytes(message, position, length);
     if (take > 0) AppendPresentationText(out, message.Data() + position + 1, take, PresentationKind::CharString);
     return length + 1;
 }
+template size_t AppendCharString(WireReader&, size_t, std::u16string&);
+template size_t AppendCharString(WireReader&, size_t, Utf8Text&);
 
 }  // namespace vexor

@@ -27,7 +27,9 @@ constexpr size_t kLowestPointerTarget = 12;
 // `chars`, when given, receives the length of the text; `aLabel`, whether a label of the name
 // begins with "xn--" (any case): only such a name can have a Unicode form; `hops`, the pointers
 // it followed.
-size_t DecodeName(WireReader& message, size_t position, char16_t* out, size_t capacity, size_t* chars = nullptr,
+// (C is char16_t, or char for UTF-8: a valid UTF-8 sequence is then kept as it came.)
+template <typename C>
+size_t DecodeName(WireReader& message, size_t position, C* out, size_t capacity, size_t* chars = nullptr,
                   bool* aLabel = nullptr, unsigned* hops = nullptr);
 size_t DecodeName(const uint8_t* message, size_t length, size_t position, char16_t* out, size_t capacity,
                   bool* malformed = nullptr);
@@ -49,7 +51,8 @@ size_t NameExtent(const uint8_t* data, size_t size, size_t position, bool* plain
 // its length byte + 1. A string that runs past the received bytes keeps the bytes that were
 // there and fails the reader.
 size_t DecodeCharString(WireReader& message, size_t position, char16_t* out, size_t capacity);
-// The same text appended to `out`, uncut.
-size_t AppendCharString(WireReader& message, size_t position, std::u16string& out);
+// The same text appended to `out` (std::u16string or Utf8Text), uncut.
+template <typename S>
+size_t AppendCharString(WireReader& message, size_t position, S& out);
 
 }  // namespace vexor

@@ -39,25 +39,26 @@ size_t Utf8Sequence(const uint8_t* bytes, size_t count, char32_t& cp) {
 bool ShownEscaped(char32_t cp) { return (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029; }
 
 // The text of the byte or character at bytes[0]: written to unit (at most kMaxPresentationUnit
-// characters), its length to *length; returns the bytes it takes.
-size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* unit, size_t* length) {
+// characters of C), its length to *length; returns the bytes it takes.
+template <typename C>
+size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, C* unit, size_t* length) {
     const uint8_t c = bytes[0];
     auto escapeByte = [&] {
-        unit[0] = u'\\';
-        unit[1] = static_cast<char16_t>(u'0' + c / 100);
-        unit[2] = static_cast<char16_t>(u'0' + c / 10 % 10);
-        unit[3] = static_cast<char16_t>(u'0' + c % 10);
+        unit[0] = '\\';
+        unit[1] = static_cast<C>('0' + c / 100);
+        unit[2] = static_cast<C>('0' + c / 10 % 10);
+        unit[3] = static_cast<C>('0' + c % 10);
         *length = 4;
         return size_t{1};
     };
     if (c < 0x20 || c == 0x7F) return escapeByte();
     if (c < 0x80) {
         if (c == '\\' || c == '<' || (c == '.' && kind == PresentationKind::Label)) {
-            unit[0] = u'\\';
-            unit[1] = c;
+            unit[0] = '\\';
+            unit[1] = static_cast<C>(c);
             *length = 2;
         } else {
-            unit[0] = c;
+            unit[0] = static_cast<C>(c);
             *length = 1;
         }
         return 1;
@@ -67,7 +68,11 @@ size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char1
     // A control character's bytes are escaped one by one: the lead byte here, the rest as the
     // stray continuation bytes they then are.
     if (n == 0 || ShownEscaped(cp)) return escapeByte();
-    if (cp >= 0x10000) {
+    if constexpr (sizeof(C) == 1) {
+        // UTF-8 text keeps the valid sequence as it came.
+        for (size_t i = 0; i < n && i < kMaxPresentationUnit; ++i) unit[i] = static_cast<C>(bytes[i]);
+        *length = n;
+    } else if (cp >= 0x10000) {
         cp -= 0x10000;
         unit[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
         unit[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
@@ -81,13 +86,17 @@ size_t NextUnit(const uint8_t* bytes, size_t count, PresentationKind kind, char1
 
 }  // namespace
 
-void AppendPresentationText(std::u16string& out, const uint8_t* bytes, size_t count, PresentationKind kind) {
+template <typename S>
+void AppendPresentationText(S& out, const uint8_t* bytes, size_t count, PresentationKind kind) {
     // Room for the longest text the bytes can become, so that every byte fits.
     TextTail text(out, count * kMaxPresentationUnit);
     text.At() += WritePresentationText(bytes, count, kind, text.At(), count * kMaxPresentationUnit);
 }
+template void AppendPresentationText(std::u16string&, const uint8_t*, size_t, PresentationKind);
+template void AppendPresentationText(Utf8Text&, const uint8_t*, size_t, PresentationKind);
 
-size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* out, size_t room,
+template <typename C>
+size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, C* out, size_t room,
                              bool* complete) {
     size_t written = 0;
     size_t i = 0;
@@ -95,14 +104,14 @@ size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKin
     const bool* const plain = kind == PresentationKind::Label ? kPlainBytes.label : kPlainBytes.text;
     while (i < count) {
         const size_t fast = count - i <= room - written ? count : i;
-        while (i < fast && plain[bytes[i]]) out[written++] = bytes[i++];
+        while (i < fast && plain[bytes[i]]) out[written++] = static_cast<C>(bytes[i++]);
         if (i == count) break;
         if (plain[bytes[i]]) {
             if (written == room) break;
-            out[written++] = bytes[i++];
+            out[written++] = static_cast<C>(bytes[i++]);
             continue;
         }
-        char16_t unit[kMaxPresentationUnit];
+        C unit[kMaxPresentationUnit];
         size_t length = 0;
         const size_t used = NextUnit(bytes + i, count - i, kind, unit, &length);
         if (room - written < length) break;
@@ -112,11 +121,17 @@ size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKin
     if (complete != nullptr) *complete = i == count;
     return written;
 }
+template size_t WritePresentationText(const uint8_t*, size_t, PresentationKind, char16_t*, size_t, bool*);
+template size_t WritePresentationText(const uint8_t*, size_t, PresentationKind, char*, size_t, bool*);
 
 std::string ShownText(std::string_view bytes) {
-    std::u16string text;
-    AppendPresentationText(text, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), PresentationKind::CharString);
-    return Utf16ToUtf8(text);
+    std::string text;
+    {
+        Utf8Text out(text);
+        AppendPresentationText(out, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                               PresentationKind::CharString);
+    }
+    return text;
 }
 
 std::u16string NameTextFromBytes(std::string_view bytes) {

@@ -35,13 +35,16 @@ inline constexpr PlainBytes kPlainBytes = [] {
 // Longest text one byte or one character can become (a \DDD per byte of a 2-byte sequence).
 constexpr size_t kMaxPresentationUnit = 4;
 
-// Appends the presentation text of bytes[0, count) to `out`.
-void AppendPresentationText(std::u16string& out, const uint8_t* bytes, size_t count, PresentationKind kind);
+// Appends the presentation text of bytes[0, count) to `out` (std::u16string, or Utf8Text: in
+// UTF-8 a valid sequence is kept as it came).
+template <typename S>
+void AppendPresentationText(S& out, const uint8_t* bytes, size_t count, PresentationKind kind);
 
-// Writes the presentation text of bytes[0, count) to out[0, room), never splitting the text of
-// one byte or character. Returns the characters written; *complete (when given) says whether all
-// the bytes fitted.
-size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, char16_t* out, size_t room,
+// Writes the presentation text of bytes[0, count) to out[0, room) (char16_t or char), never
+// splitting the text of one byte or character. Returns the characters written; *complete (when
+// given) says whether all the bytes fitted.
+template <typename C>
+size_t WritePresentationText(const uint8_t* bytes, size_t count, PresentationKind kind, C* out, size_t room,
                              bool* complete = nullptr);
 
 // Text a person gave (an argument, a file name, a server's address) as rows and messages show it:

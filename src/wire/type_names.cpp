@@ -33,12 +33,13 @@ std::u16string_view ClassMnemonic(uint32_t code) {
 }
 
 // The mnemonic, or the prefix and the code: at most 10 characters.
-char16_t* WriteCodeName(char16_t* p, std::u16string_view mnemonic, std::u16string_view prefix, uint16_t code) {
+template <typename C>
+C* WriteCodeName(C* p, std::u16string_view mnemonic, std::u16string_view prefix, uint16_t code) {
     if (mnemonic.empty()) {
-        for (char16_t c : prefix) *p++ = c;
+        for (char16_t c : prefix) *p++ = static_cast<C>(c);
         return WriteDecimal(p, code);
     }
-    for (char16_t c : mnemonic) *p++ = c;
+    for (char16_t c : mnemonic) *p++ = static_cast<C>(c);
     return p;
 }
 
@@ -55,11 +56,19 @@ const char16_t* ClassName(uint32_t code) {
     return name.empty() ? nullptr : name.data();
 }
 
-char16_t* WriteTypeName(char16_t* p, uint16_t code) { return WriteCodeName(p, TypeMnemonic(code), u"TYPE"sv, code); }
+template <typename C>
+C* WriteTypeName(C* p, uint16_t code) {
+    return WriteCodeName(p, TypeMnemonic(code), u"TYPE"sv, code);
+}
+template char16_t* WriteTypeName(char16_t*, uint16_t);
+template char* WriteTypeName(char*, uint16_t);
 
-char16_t* WriteClassName(char16_t* p, uint16_t code) {
+template <typename C>
+C* WriteClassName(C* p, uint16_t code) {
     return WriteCodeName(p, ClassMnemonic(code), u"CLASS"sv, code);
 }
+template char16_t* WriteClassName(char16_t*, uint16_t);
+template char* WriteClassName(char*, uint16_t);
 
 void AppendTypeName(std::u16string& out, uint16_t code) {
     TextTail tail(out, kMaxCodeNameChars);
@@ -71,18 +80,24 @@ void AppendClassName(std::u16string& out, uint16_t code) {
     tail.At() = WriteClassName(tail.At(), code);
 }
 
-char16_t* WriteZoneTypeName(char16_t* p, uint16_t code) {
+template <typename C>
+C* WriteZoneTypeName(C* p, uint16_t code) {
     // Where the program's own vocabulary departs from the registry, zone files use the registry's.
     const RecordType* type = FindRecordType(code);
     if (type == nullptr || type->zoneName.empty()) return WriteCodeName(p, {}, u"TYPE"sv, code);
-    for (char c : type->zoneName) *p++ = static_cast<char16_t>(c);
+    for (char c : type->zoneName) *p++ = static_cast<C>(c);
     return p;
 }
+template char16_t* WriteZoneTypeName(char16_t*, uint16_t);
+template char* WriteZoneTypeName(char*, uint16_t);
 
-void AppendZoneTypeName(std::u16string& out, uint16_t code) {
+template <typename S>
+void AppendZoneTypeName(S& out, uint16_t code) {
     TextTail tail(out, kMaxCodeNameChars);
     tail.At() = WriteZoneTypeName(tail.At(), code);
 }
+template void AppendZoneTypeName(std::u16string&, uint16_t);
+template void AppendZoneTypeName(Utf8Text&, uint16_t);
 
 namespace {
 struct ZoneClass {

@@ -16,13 +16,18 @@ void AppendTypeName(std::u16string& out, uint16_t code);
 void AppendClassName(std::u16string& out, uint16_t code);
 // The same written at p, which has room for kMaxCodeNameChars; return the position after.
 constexpr size_t kMaxCodeNameChars = 10;  // OPENPGPKEY, TYPE65535, CLASS65535
-char16_t* WriteTypeName(char16_t* p, uint16_t code);
-char16_t* WriteClassName(char16_t* p, uint16_t code);
+// (C is char16_t, or char for UTF-8.)
+template <typename C>
+C* WriteTypeName(C* p, uint16_t code);
+template <typename C>
+C* WriteClassName(C* p, uint16_t code);
 
 // A type inside record data (a signature's covered type, a type bitmap) in the zone-file form:
 // the registry's spelling (TXT, NSAP-PTR), TYPEnnn for a code the registry does not name.
-void AppendZoneTypeName(std::u16string& out, uint16_t code);
-char16_t* WriteZoneTypeName(char16_t* p, uint16_t code);  // room for kMaxCodeNameChars
+template <typename S>  // std::u16string or Utf8Text
+void AppendZoneTypeName(S& out, uint16_t code);
+template <typename C>
+C* WriteZoneTypeName(C* p, uint16_t code);  // room for kMaxCodeNameChars
 
 // A class as zone files and the command line write it: IN, CH, HS, NONE, ANY, else CLASSnnn.
 std::string ZoneClassName(uint16_t code);

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a received reply, read into a message (kept from input to input,
 // with the report's scratch, as a program reporting many replies keeps them), then reported from
-// it into a fresh log and as its JSON document.
+// it into a fresh log, as the columns vexor-query prints and as its JSON document.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "output/output_log.h"
+#include "output/row_columns.h"
 #include "present/message_json.h"
+#include "present/report_columns.h"
 #include "present/response_report.h"
 #include "wire/message.h"
 
@@ -83,6 +85,7 @@ void CheckMessage(const vexor::Message& m, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static vexor::Message message;
     static vexor::ReportScratch scratch;
+    static vexor::ColumnsScratch columns;
     vexor::ParseMessage(data, size, message);
     CheckMessage(message, size);
     vexor::OutputLog log;
@@ -105,6 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         log.WithRow(rows - 1, [](const vexor::OutputRowView& row) {
             if (row.kind != vexor::LogError) std::abort();
         });
+    }
+    // The columns written from the message are the rows laid out, byte for byte, in colour too.
+    for (const bool colour : {false, true}) {
+        std::string direct;
+        vexor::AppendReportColumns(direct, message, colour, columns);
+        std::string laidOut;
+        for (size_t i = 0; i < rows; ++i)
+            log.WithRow(i, [&](const vexor::OutputRowView& row) { vexor::AppendPrintedRow(laidOut, row, colour); });
+        if (direct != laidOut) std::abort();
     }
     // The JSON document (its EDNS fields too) reads no byte beyond the message and holds no
     // raw control character.

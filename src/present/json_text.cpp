@@ -1,0 +1,207 @@
+#include "present/json_text.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "text/decimal.h"
+
+namespace vexor {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p[0] (of n bytes), or 0.
+size_t Utf8Length(const unsigned char* p, size_t n) {
+    const unsigned char c = p[0];
+    size_t extra = 0;
+    uint32_t cp = 0;
+    uint32_t min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        extra = 1;
+        cp = c & 0x1F;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        extra = 3;
+        cp = c & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (n <= extra) return 0;
+    for (size_t i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (p[i] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+// The place of the first byte of text[0, n) that is not printable ASCII or is '"' or '\\', or n.
+size_t PlainPrefix(const char* text, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: the text of a reply is mostly plain.
+    const __m128i space = _mm_set1_epi8(0x20);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        // Signed: bytes from 0x80 up are below 0x20 too.
+        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, space),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+        const int mask = _mm_movemask_epi8(special);
+        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return i;
+    }
+    return n;
+}
+
+}  // namespace
+
+void JsonText::Grow(size_t n) { out_.resize(std::max(out_.size() * 2, std::max<size_t>(length_ + n, 1024))); }
+
+void JsonText::LongNumber(uint64_t value) {
+    if (value <= 0xFFFFFFFFu) {
+        char* p = Room(10);
+        length_ = static_cast<size_t>(WriteDecimal(p, static_cast<uint32_t>(value)) - out_.data());
+    } else {
+        const std::string digits = std::to_string(value);
+        Append(digits.data(), digits.size());
+    }
+}
+
+void JsonText::Hex(const uint8_t* bytes, size_t n) {
+    static constexpr auto kPairs = [] {
+        constexpr char kDigits[] = "0123456789ABCDEF";
+        std::array<std::array<char, 2>, 256> t{};
+        for (size_t i = 0; i < 256; ++i) t[i] = {kDigits[i >> 4], kDigits[i & 15]};
+        return t;
+    }();
+    Separate();
+    char* p = Room(n * 2 + 2);
+    *p++ = '"';
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes to thirty-two digits a step: a digit is its nibble + '0', + 7 above 9.
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i seven = _mm_set1_epi8(7);
+    auto digits = [&](__m128i nibbles) {
+        return _mm_add_epi8(_mm_add_epi8(nibbles, zero), _mm_and_si128(_mm_cmpgt_epi8(nibbles, nine), seven));
+    };
+    for (; i + 16 <= n; i += 16, p += 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i high = digits(_mm_and_si128(_mm_srli_epi16(v, 4), low));
+        const __m128i lowDigits = digits(_mm_and_si128(v, low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(high, lowDigits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), _mm_unpackhi_epi8(high, lowDigits));
+    }
+#endif
+    for (; i < n; ++i, p += 2) std::memcpy(p, kPairs[bytes[i]].data(), 2);
+    *p++ = '"';
+    length_ = static_cast<size_t>(p - out_.data());
+}
+
+void JsonText::String(std::string_view text) {
+    Separate();
+    const size_t n = text.size();
+    const size_t plain = PlainPrefix(text.data(), n);
+    if (plain == n) {
+        char* p = Room(n + 2);
+        *p = '"';
+        std::memcpy(p + 1, text.data(), n);
+        p[n + 1] = '"';
+        length_ += n + 2;
+        return;
+    }
+    EscapedString(text, plain);
+}
+
+void JsonText::EscapeInPlace(size_t at) {
+    const size_t n = length_ - at;
+    const size_t plain = PlainPrefix(out_.data() + at, n);
+    if (plain == n) {
+        // Nothing to escape (most data): moved right by the opening quote.
+        Room(2);
+        char* const base = out_.data() + at;
+        std::memmove(base + 1, base, n);
+        base[0] = '"';
+        base[n + 1] = '"';
+        length_ = at + n + 2;
+        return;
+    }
+    // Escaped from a copy, a run of plain bytes at a time.
+    scratch_.assign(out_.data() + at, n);
+    length_ = at;
+    EscapedString(scratch_, plain);
+}
+
+void JsonText::EscapedString(std::string_view text, size_t plain) {
+    const size_t n = text.size();
+    const size_t start = length_;
+    // No byte takes more than six characters (\u00XX).
+    char* p = Room(n * 6 + 2);
+    *p++ = '"';
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    while (true) {
+        std::memcpy(p, s + i, plain);
+        p += plain;
+        i += plain;
+        if (i == n) break;
+        const unsigned char c = s[i];
+        if (c >= 0x80) {
+            const size_t length = Utf8Length(s + i, n - i);
+            if (length == 0) {
+                // Not UTF-8: replaced the way the library replaces it, by the library.
+                length_ = start;
+                const std::string dumped =
+                    nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                Append(dumped.data(), dumped.size());
+                return;
+            }
+            std::memcpy(p, s + i, length);
+            p += length;
+            i += length;
+        } else {
+            *p++ = '\\';
+            switch (c) {
+                case '"': *p++ = '"'; break;
+                case '\\': *p++ = '\\'; break;
+                case '\b': *p++ = 'b'; break;
+                case '\f': *p++ = 'f'; break;
+                case '\n': *p++ = 'n'; break;
+                case '\r': *p++ = 'r'; break;
+                case '\t': *p++ = 't'; break;
+                default: {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    std::memcpy(p, "u00", 3);
+                    p[3] = kHex[c >> 4];
+                    p[4] = kHex[c & 15];
+                    p += 5;
+                }
+            }
+            ++i;
+        }
+        plain = PlainPrefix(text.data() + i, n - i);
+    }
+    *p++ = '"';
+    length_ = static_cast<size_t>(p - out_.data());
+}
+
+}  // namespace vexor

@@ -1,0 +1,84 @@
+#include "text/utf8_text.h"
+
+#include <algorithm>
+
+namespace vexor {
+
+namespace {
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F); }
+
+void PutCodePoint(Utf8Text& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+}  // namespace
+
+void Utf8Text::Grow(size_t needed) {
+    text_.resize(std::max(needed, text_.size() * 2 + 256));
+}
+
+void Utf8Text::AppendShown(std::string_view in) {
+    // Decoded as the program's UTF-8 decoder does (each byte that starts no valid sequence is one
+    // U+FFFD), so the text reads the same here as in the rows.
+    const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+    const auto* end = p + in.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        char32_t cp = 0xFFFD;
+        int extra = 0;
+        char32_t min = 0;
+        if (c < 0x80) cp = c;
+        else if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; min = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; min = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; min = 0x10000; }
+        else extra = -1;
+        if (extra > 0) {
+            bool ok = end - p > extra;
+            for (int i = 1; ok && i <= extra; ++i) {
+                if ((p[i] & 0xC0) != 0x80) ok = false;
+                else cp = (cp << 6) | (p[i] & 0x3F);
+            }
+            if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+                cp = 0xFFFD;
+                extra = 0;
+            }
+        }
+        p += extra > 0 ? extra + 1 : 1;
+        if (extra < 0) cp = 0xFFFD;
+        if (mode_ == Mode::Columns && IsControl(cp)) {
+            push_back('\\');
+            push_back(static_cast<char>('0' + cp / 100));
+            push_back(static_cast<char>('0' + cp / 10 % 10));
+            push_back(static_cast<char>('0' + cp % 10));
+            continue;
+        }
+        PutCodePoint(*this, cp);
+    }
+}
+
+void Utf8Text::NextLine() {
+    if (mode_ != Mode::Columns) {
+        push_back('\n');
+        return;
+    }
+    EndRow();
+    BeginRow(colour_, indent_);
+    Stop(45);
+}
+
+}  // namespace vexor
