@@ -4,12 +4,10 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include "app/report_file.h"
+#include "app/side_window.h"
 
 namespace vexor::app {
 
@@ -22,22 +20,12 @@ const QString kSvgFilter = QStringLiteral("SVG pictures (*.svg)");
 
 CChainPane::CChainPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("chainPane"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
     picture_ = new CChainPicture;
-    scroll->setWidget(picture_);
     copyButton_ = new QPushButton(QStringLiteral("Copy Picture"), this);
     copyButton_->setObjectName(QStringLiteral("copyPictureButton"));
     saveButton_ = new QPushButton(QStringLiteral("Save Picture..."), this);
     saveButton_->setObjectName(QStringLiteral("savePictureButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(copyButton_);
-    buttons->addWidget(saveButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    layout->addLayout(buttons);
+    LayOutPicturePane(*this, picture_, {copyButton_, saveButton_});
     connect(copyButton_, &QPushButton::clicked, this, &CChainPane::CopyPicture);
     connect(saveButton_, &QPushButton::clicked, this, &CChainPane::SavePicture);
 }

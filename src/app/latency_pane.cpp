@@ -4,14 +4,12 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
 #include "app/report_file.h"
+#include "app/side_window.h"
 #include "text/text_encoding.h"
 #include "wire/type_names.h"
 
@@ -47,22 +45,12 @@ LatencySection LatencySectionOf(const Comparison& c) {
 
 CLatencyPane::CLatencyPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("latencyPane"));
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
     chart_ = new CLatencyChart;
-    scroll->setWidget(chart_);
     copyButton_ = new QPushButton(QStringLiteral("Copy Chart"), this);
     copyButton_->setObjectName(QStringLiteral("copyChartButton"));
     saveButton_ = new QPushButton(QStringLiteral("Save Chart as PNG..."), this);
     saveButton_->setObjectName(QStringLiteral("saveChartButton"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(copyButton_);
-    buttons->addWidget(saveButton_);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-    layout->addLayout(buttons);
+    LayOutPicturePane(*this, chart_, {copyButton_, saveButton_});
     connect(copyButton_, &QPushButton::clicked, this, &CLatencyPane::CopyChart);
     connect(saveButton_, &QPushButton::clicked, this, &CLatencyPane::SaveChart);
 }

@@ -35,6 +35,7 @@
 #include "wire/transfer_progress.h"
 #include "app/query_type_view.h"
 #include "app/server_list_view.h"
+#include "app/side_window.h"
 #include "app/up_down_ctrl.h"
 #include "app/vexor_resources.h"
 #include "dnssec/trust_anchor.h"
@@ -494,28 +495,15 @@ void CMainDialog::ShowLatencyWindow() {
     if (!latencyPane_) {
         // A window of its own beside this one, so the report and the chart are seen together.
         latencyPane_ = new CLatencyPane(this);
-        latencyPane_->setWindowFlag(Qt::Window);
-        latencyPane_->setWindowTitle(QStringLiteral("Vexor - Latency"));
-        latencyPane_->resize(latencyPane_->sizeHint().expandedTo(QSize(560, 320)));
-        if (const QScreen* here = screen()) {
-            const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-            latencyPane_->move(PlaceBeside(here->availableGeometry(), frameGeometry(), latencyPane_->size(), titleBar));
-        }
+        MakeSideWindow(*this, *latencyPane_, QStringLiteral("Vexor - Latency"), QSize(560, 320));
     }
     if (!latencyPane_->isVisible()) latencyPane_->show();
 }
 
 void CMainDialog::ShowChainWindow() {
     if (!chainPane_) {
-        // Beside this window, as the latency chart is: the report and its chain are read together.
         chainPane_ = new CChainPane(this);
-        chainPane_->setWindowFlag(Qt::Window);
-        chainPane_->setWindowTitle(QStringLiteral("Vexor - Chain of Trust"));
-        chainPane_->resize(chainPane_->sizeHint().expandedTo(QSize(640, 480)));
-        if (const QScreen* here = screen()) {
-            const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-            chainPane_->move(PlaceBeside(here->availableGeometry(), frameGeometry(), chainPane_->size(), titleBar));
-        }
+        MakeSideWindow(*this, *chainPane_, QStringLiteral("Vexor - Chain of Trust"), QSize(640, 480));
     }
     if (!chainPane_->isVisible()) chainPane_->show();
 }

@@ -11,40 +11,11 @@
 #endif
 
 #include "text/decimal.h"
+#include "text/text_encoding.h"
 
 namespace vexor {
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at p[0] (of n bytes), or 0.
-size_t Utf8Length(const unsigned char* p, size_t n) {
-    const unsigned char c = p[0];
-    size_t extra = 0;
-    uint32_t cp = 0;
-    uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        extra = 1;
-        cp = c & 0x1F;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        extra = 3;
-        cp = c & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (n <= extra) return 0;
-    for (size_t i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (p[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return extra + 1;
-}
 
 // The place of the first byte of text[0, n) that is not printable ASCII or is '"' or '\\', or n.
 size_t PlainPrefix(const char* text, size_t n) {
@@ -166,7 +137,8 @@ void JsonText::EscapedString(std::string_view text, size_t plain) {
         if (i == n) break;
         const unsigned char c = s[i];
         if (c >= 0x80) {
-            const size_t length = Utf8Length(s + i, n - i);
+            char32_t cp = 0;
+            const size_t length = Utf8Sequence(s + i, n - i, cp);
             if (length == 0) {
                 // Not UTF-8: replaced the way the library replaces it, by the library.
                 length_ = start;

@@ -7,35 +7,6 @@ namespace vexor {
 
 namespace {
 
-// The length of the valid UTF-8 sequence at bytes[0], or 0; `cp` receives its code point.
-size_t Utf8Sequence(const uint8_t* bytes, size_t count, char32_t& cp) {
-    const uint8_t c = bytes[0];
-    size_t extra = 0;
-    char32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        extra = 1;
-        cp = c & 0x1F;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = c & 0x0F;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        extra = 3;
-        cp = c & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (count <= extra) return 0;
-    for (size_t i = 1; i <= extra; ++i) {
-        if ((bytes[i] & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (bytes[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return extra + 1;
-}
-
 bool ShownEscaped(char32_t cp) { return (cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029; }
 
 // The text of the byte or character at bytes[0]: written to unit (at most kMaxPresentationUnit
