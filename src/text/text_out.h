@@ -34,7 +34,7 @@ struct AsciiLiteral {
 };
 
 template <AsciiLiteral L>
-consteval const auto& operator""_text() {
+constexpr const auto& operator""_text() {
     return L;
 }
 
