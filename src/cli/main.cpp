@@ -2,7 +2,6 @@
 #include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <mutex>
@@ -230,50 +230,33 @@ std::optional<TsigKey> ReadKeyFile(const std::string& path, std::string& problem
     return ParseTsigKeyFile(text, problem);
 }
 
-// Ctrl-C (or SIGTERM) while the query runs on the main thread: a thread of its own reads the
-// signals and aborts the command named here. It is never joined (the process ends it), so the
-// command is named only while it lives.
-struct Interrupts {
-    std::mutex mutex;
-    QueryCommand* command = nullptr;
-};
+// Ctrl-C (or SIGTERM) while the query runs: the handler stops the command named here. Signals
+// stay blocked outside the query, so the handler never runs for a command that is gone; one that
+// came before the query is held until then.
+std::atomic<QueryCommand*> interruptedCommand{nullptr};
 
-Interrupts& TheInterrupts() {
-    static Interrupts* interrupts = new Interrupts;  // never destroyed: the thread may outlive main
-    return *interrupts;
+void InterruptCommand(int) {
+    const int savedErrno = errno;
+    if (QueryCommand* command = interruptedCommand.load()) command->Interrupt();
+    errno = savedErrno;
 }
 
-void* WatchInterrupts(void* signalFd) {
-    while (true) {
-        signalfd_siginfo info;
-        const ssize_t n = read(static_cast<int>(reinterpret_cast<intptr_t>(signalFd)), &info, sizeof info);
-        if (n < 0 && errno == EINTR) continue;
-        if (n != static_cast<ssize_t>(sizeof info)) return nullptr;
-        Interrupts& interrupts = TheInterrupts();
-        std::lock_guard<std::mutex> lock(interrupts.mutex);
-        if (interrupts.command != nullptr) interrupts.command->Abort();
-    }
+// Lets Ctrl-C and SIGTERM through to the handler, which stops `command`; 0, or the system's error
+// number.
+int AcceptInterruptsFor(QueryCommand& command, const sigset_t& signals) {
+    interruptedCommand.store(&command);
+    struct sigaction action {};
+    action.sa_handler = &InterruptCommand;
+    sigfillset(&action.sa_mask);
+    // Restarted: a write of the report is not cut short; the exchange's waits end at the stop.
+    action.sa_flags = SA_RESTART;
+    if (sigaction(SIGINT, &action, nullptr) != 0 || sigaction(SIGTERM, &action, nullptr) != 0) return errno;
+    return pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
-// Starts the thread that turns signals into an abort of `command` (a signal that came before
-// waits in the descriptor); 0, or the system's error number.
-int WatchInterruptsOf(QueryCommand& command, int signalFd) {
-    {
-        Interrupts& interrupts = TheInterrupts();
-        std::lock_guard<std::mutex> lock(interrupts.mutex);
-        interrupts.command = &command;
-    }
-    pthread_t thread{};
-    const int error =
-        pthread_create(&thread, nullptr, &WatchInterrupts, reinterpret_cast<void*>(static_cast<intptr_t>(signalFd)));
-    if (error == 0) pthread_detach(thread);
-    return error;
-}
-
-void ForgetInterruptedCommand() {
-    Interrupts& interrupts = TheInterrupts();
-    std::lock_guard<std::mutex> lock(interrupts.mutex);
-    interrupts.command = nullptr;
+void ForgetInterruptedCommand(const sigset_t& signals) {
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    interruptedCommand.store(nullptr);
 }
 
 int UsageError(const std::string& message) {
@@ -302,17 +285,12 @@ int Run(int argc, char** argv) {
         return 0;
     }
 
-    // Ctrl-C reaches us through a descriptor, before any thread exists so that all inherit the mask.
+    // Ctrl-C is held until the query runs (AcceptInterruptsFor), and from then on only stops it.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
-    if (signalFd < 0) {
-        std::fprintf(stderr, "vexor-query: %s\n", std::strerror(errno));
-        return 1;
-    }
 
     QueryRequest request;
     // Bytes that are not UTF-8 are asked for as they are: they become "\DDD" in the name text.
@@ -410,11 +388,11 @@ int Run(int argc, char** argv) {
     printing.fd = rowFd;
     CliHooks hooks(options.timeoutSeconds, output, options.compare, options.validate, printing);
     QueryCommand command(log, hooks);
-    // The query runs here while another thread waits for Ctrl-C: no hand-off to the command's
-    // thread and back.
+    // The query runs here, Ctrl-C stopping it from a signal handler: no thread to hand it to, none
+    // to watch for the signal.
     const QueryStartResult started =
-        command.RunHere(std::move(request), [&] { return WatchInterruptsOf(command, signalFd); });
-    ForgetInterruptedCommand();
+        command.RunHere(std::move(request), [&] { return AcceptInterruptsFor(command, signals); });
+    ForgetInterruptedCommand(signals);
 
     switch (started) {
         case QueryStartResult::EmptyName:

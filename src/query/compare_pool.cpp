@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "net/socket.h"
+#include "query/interrupt_relay.h"
 #include "net/stop_signal.h"
 #include "query/worker_thread.h"
 
@@ -47,7 +48,7 @@ public:
         Slot& slot = state_.slots[slot_];
         {
             std::lock_guard<std::mutex> lock(state_.control.mutex);
-            const WaitEnd before = state_.control.abortRequested                   ? WaitEnd::Aborted
+            const WaitEnd before = state_.control.AbortGiven()                 ? WaitEnd::Aborted
                                    : std::chrono::steady_clock::now() >= deadline ? WaitEnd::TimedOut
                                                                                   : WaitEnd::Done;
             if (before != WaitEnd::Done) {
@@ -114,6 +115,7 @@ bool RunComparePool(QueryControl& control, size_t count, size_t threads, const P
     if (pool.empty()) return false;
 
     size_t reported = 0;
+    const InterruptRelay relay(control);
     std::unique_lock<std::mutex> lock(control.mutex);
     while (reported < count) {
         if (state.ended[reported]) {
@@ -127,8 +129,8 @@ bool RunComparePool(QueryControl& control, size_t count, size_t threads, const P
         Deadline earliest = Deadline::max();
         for (Slot& slot : state.slots) {
             if (slot.stop == nullptr || slot.stoppedAs != WaitEnd::Done) continue;
-            if (control.abortRequested || slot.deadline <= now) {
-                slot.stoppedAs = control.abortRequested ? WaitEnd::Aborted : WaitEnd::TimedOut;
+            if (control.AbortGiven() || slot.deadline <= now) {
+                slot.stoppedAs = control.AbortGiven() ? WaitEnd::Aborted : WaitEnd::TimedOut;
                 slot.stop->Stop();
             } else {
                 earliest = std::min(earliest, slot.deadline);

@@ -44,6 +44,7 @@ public:
             return QueryStartResult::Started;
         }
         control_.ClearAbort();
+        control_.interruptible = false;
         running_ = true;
         pending_ = std::move(request);
         changed_.notify_all();
@@ -60,6 +61,8 @@ public:
             }
             if (const QueryStartResult invalid = Validate(request); invalid != QueryStartResult::Started) return invalid;
             control_.ClearAbort();
+            // The caller may stop it with Interrupt (from a signal handler).
+            control_.interruptible = true;
             running_ = true;
             active_ = true;
         }
@@ -85,6 +88,8 @@ public:
         lock.unlock();
         control_.RequestAbort();
     }
+
+    void Interrupt() noexcept { control_.Interrupt(); }
 
     bool Running() const {
         std::lock_guard<std::mutex> lock(state_);
@@ -155,6 +160,8 @@ QueryStartResult QueryCommand::RunHere(QueryRequest request, const std::function
 }
 
 void QueryCommand::Abort() { impl_->Abort(); }
+
+void QueryCommand::Interrupt() noexcept { impl_->Interrupt(); }
 
 bool QueryCommand::Running() const { return impl_->Running(); }
 

@@ -166,6 +166,10 @@ public:
     // thread that could not be made gives).
     QueryStartResult RunHere(QueryRequest request, const std::function<int()>& running);
     void Abort();
+    // Stops the query RunHere runs, as Abort() does, and is safe in a signal handler (no lock, no
+    // allocation): the running exchange sees it at once; a wait on other threads' work (a
+    // comparison, a host look-up) through a thread started only for that wait.
+    void Interrupt() noexcept;
     bool Running() const;
     // Blocks until the running query (if any) has finished. Not for a user-interface thread.
     void Wait();

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+#include "query/interrupt_relay.h"
+
 namespace vexor {
 
 namespace {
@@ -42,6 +44,7 @@ WaitedLookup RunStoppableLookup(const HostLookupFunction& lookup, const std::str
         return waited;
     }
 
+    const InterruptRelay relay(control);
     {
         std::unique_lock<std::mutex> lock(control.mutex);
         while (true) {
@@ -49,7 +52,7 @@ WaitedLookup RunStoppableLookup(const HostLookupFunction& lookup, const std::str
                 waited.end = WaitEnd::TimedOut;
                 break;
             }
-            if (control.abortRequested) {
+            if (control.AbortGiven()) {
                 waited.end = WaitEnd::Aborted;
                 break;
             }

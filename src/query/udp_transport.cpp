@@ -72,6 +72,10 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
     std::vector<uint8_t>& received = ReceiveBuffer(replyBufferSize_);
     const std::span<uint8_t> buffer(received.data(), replyBufferSize_);
     while (true) {
+        // Waited for first: a reply is never there as soon as the query has gone.
+        const SocketWait w = WaitForSocket(socket(), POLLIN, stop, WhenBoth::Ready);
+        if (w == SocketWait::Stopped) return Failed(std::move(r), ExchangeFailure::Stopped);
+        if (w == SocketWait::Failed) return Failed(std::move(r), ExchangeFailure::ReceiveFailed, errno);
         SocketAddress from;
         iovec data{buffer.data(), buffer.size()};
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
@@ -108,9 +112,6 @@ ExchangeResult UdpTransport::Exchange(std::span<const uint8_t> query, const Stop
         } else if (!IsWouldBlock(errno)) {
             return Failed(std::move(r), ExchangeFailure::ReceiveFailed, errno);
         }
-        const SocketWait w = WaitForSocket(socket(), POLLIN, stop, WhenBoth::Ready);
-        if (w == SocketWait::Stopped) return Failed(std::move(r), ExchangeFailure::Stopped);
-        if (w == SocketWait::Failed) return Failed(std::move(r), ExchangeFailure::ReceiveFailed, errno);
     }
 }
 

@@ -8,9 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -386,20 +388,43 @@ TEST(CliE2E, HelpAndVersion) {
         EXPECT_NE(h.out.find(option), std::string::npos) << option;
 }
 
-// Ctrl-C while waiting aborts like the Abort button.
+// Ctrl-C (or SIGTERM) while waiting aborts like the Abort button: in an exchange, and in a
+// comparison, whose servers are asked on threads of their own while the command waits for them.
 TEST(CliE2E, InterruptAborts) {
     SilentServer silent("127.0.0.78");
-    ASSERT_TRUE(silent.Bound());
-    bool sent = false;
-    const CliRun r = RunCli({"-t", "30", "-s", "127.0.0.78", "www.vexor.test"}, [&](pid_t pid, const std::string& out) {
-        if (!sent && out.find("Sending query to 127.0.0.78") != std::string::npos) {
-            sent = true;
-            kill(pid, SIGINT);
-        }
-    });
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("\nOperation aborted\n"), std::string::npos) << r.out;
+    SilentServer second("127.0.0.79");
+    ASSERT_TRUE(silent.Bound() && second.Bound());
+    struct Case {
+        std::vector<std::string> args;
+        int signal;
+        std::string aborted;  // what the output says
+    };
+    const Case cases[] = {
+        {{"-t", "30", "-s", "127.0.0.78", "www.vexor.test"}, SIGINT, "\nOperation aborted\n"},
+        {{"-t", "30", "-s", "127.0.0.78", "www.vexor.test", "A", "AAAA"}, SIGTERM, "\nOperation aborted\n"},
+        {{"-t", "30", "--compare", "-s", "127.0.0.78", "-s", "127.0.0.79", "www.vexor.test"}, SIGINT, "aborted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[2]);
+        bool sent = false;
+        const auto began = std::chrono::steady_clock::now();
+        const CliRun r = RunCli(c.args, [&](pid_t pid, const std::string& out) {
+            // A comparison writes its rows when its servers are done: its question row is the cue.
+            if (!sent && out.find("Question: www.vexor.test. IN A\n") != std::string::npos) {
+                sent = true;
+                // Into the wait: a signal before it is seen before anything is sent.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                kill(pid, c.signal);
+            }
+        });
+        const auto took = std::chrono::steady_clock::now() - began;
+        EXPECT_TRUE(sent);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find(c.aborted), std::string::npos) << r.out;
+        // Stopped then, not at the time-out of 30 s; the second type is not asked.
+        EXPECT_LT(took, std::chrono::seconds(15));
+        EXPECT_EQ(r.out.find("IN AAAA"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace
