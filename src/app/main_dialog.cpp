@@ -47,6 +47,7 @@
 #include "wire/reverse_name.h"
 #include "servers/ini_profile.h"
 #include "servers/window_settings.h"
+#include "wire/type_codes.h"
 
 namespace vexor::app {
 
@@ -114,8 +115,6 @@ QPushButton* ImageButton(QWidget* parent, const char* picture, const QString& ti
     b->setToolTip(tip);
     return b;
 }
-
-constexpr uint16_t kTypePtr = 12;
 
 // The name box's text without the spaces and tabs around it.
 QString TypedQueryName(const QString& text) {

@@ -33,6 +33,7 @@
 #include "text/text_encoding.h"
 #include "query/query_command.h"
 #include "servers/adapter_servers.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 namespace {
@@ -78,9 +79,6 @@ private:
 
 // What standard output gets from each reply, beside (or instead of) the rows.
 enum class ReplyOutput { None, JsonArray, JsonLines, Short, Zone };
-
-constexpr uint16_t kTypeOpt = 41;
-constexpr uint16_t kTypeTsig = 250;
 
 // How a reply's report is printed: as the printer's columns, written from the message (in
 // colour or not), or through the rows (--rows).

@@ -2,12 +2,11 @@
 
 #include <string_view>
 
+#include "wire/type_codes.h"
+
 namespace vexor {
 
 namespace {
-
-constexpr uint16_t kTypeNsec = 47;
-constexpr uint16_t kTypeNsec3 = 50;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 

@@ -9,18 +9,11 @@
 #include "dnssec/dnskey_digest.h"
 #include "dnssec/record_text.h"
 #include "dnssec/signature_check.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr uint16_t kTypeNs = 2;
-constexpr uint16_t kTypeCname = 5;
-constexpr uint16_t kTypeSoa = 6;
-constexpr uint16_t kTypeDname = 39;
-constexpr uint16_t kTypeDs = 43;
-constexpr uint16_t kTypeRrsig = 46;
-constexpr uint16_t kTypeDnskey = 48;
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 

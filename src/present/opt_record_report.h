@@ -6,10 +6,9 @@
 
 #include "wire/message.h"
 #include "wire/wire_reader.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
-
-inline constexpr uint16_t kTypeOpt = 41;
 
 // The EDNS fields of a reply's OPT record (in its additional section).
 struct OptRecordFields {

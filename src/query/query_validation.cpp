@@ -12,12 +12,11 @@
 #include "wire/presentation_text.h"
 #include "wire/query_builder.h"
 #include "wire/type_names.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
-
-constexpr uint16_t kTypeDs = 43;
 
 // The question as a stub sends it: RD as asked, CD and DO set.
 bool BuildFetchQuery(const WireName& name, uint16_t type, bool recursion, bool padded, std::vector<uint8_t>& out) {

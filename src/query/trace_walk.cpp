@@ -12,17 +12,12 @@
 #include "text/text_encoding.h"
 #include "wire/opt_record_writer.h"
 #include "wire/query_builder.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
 
-constexpr uint16_t kTypeA = 1;
-constexpr uint16_t kTypeNs = 2;
-constexpr uint16_t kTypeCname = 5;
-constexpr uint16_t kTypeAaaa = 28;
-constexpr uint16_t kTypeDname = 39;
-constexpr uint16_t kTypeAny = 255;
 constexpr unsigned kRcodeNoError = 0;
 constexpr unsigned kRcodeServFail = 2;
 constexpr unsigned kRcodeNxDomain = 3;

@@ -1,4 +1,5 @@
 #include "wire/edns_padding.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
@@ -7,7 +8,6 @@ constexpr size_t kHeaderSize = 12;
 constexpr size_t kOptFixedSize = 11;    // owner, TYPE, CLASS, TTL, RDLENGTH
 constexpr size_t kOptionHeaderSize = 4;  // OPTION-CODE, OPTION-LENGTH
 constexpr size_t kMaxMessage = 65535;
-constexpr uint16_t kTypeOpt = 41;
 constexpr uint16_t kFlagDnssecOk = 0x8000;
 
 void Put16(std::vector<uint8_t>& out, size_t value) {

@@ -3,12 +3,12 @@
 #include <limits>
 
 #include "wire/name_decoding.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
 
-constexpr uint16_t kTypeOptRecord = 41;
 // The fewest bytes a question (root name, type, class) and a record (root name, fixed fields)
 // take: what the received bytes can hold bounds what is reserved for a header's counts.
 constexpr size_t kSmallestQuestion = 5;
@@ -46,7 +46,7 @@ OptRecordFixedFields OptByLengths(const uint8_t* data, size_t size, size_t pos, 
     }
     for (; record < records; ++record) {
         if (!SkipByLengths(r, pos) || !r.Has(pos, 10)) return opt;
-        if (record >= firstAdditional && r.U16(pos) == kTypeOptRecord) {
+        if (record >= firstAdditional && r.U16(pos) == kTypeOpt) {
             opt.present = true;
             opt.klass = r.U16(pos + 2);
             opt.ttl = r.U32(pos + 4);
@@ -195,7 +195,7 @@ bool ParseMessage(const uint8_t* data, size_t size, Message& m) {
         r.section = i < firstAuthority    ? MessageSection::Answer
                     : i < firstAdditional ? MessageSection::Authority
                                           : MessageSection::Additional;
-        if (r.section == MessageSection::Additional && r.type == kTypeOptRecord && plainWalk && !m.opt_.present)
+        if (r.section == MessageSection::Additional && r.type == kTypeOpt && plainWalk && !m.opt_.present)
             m.opt_ = OptRecordFixedFields{true, r.klass, r.ttl};
         if (read == RecordRead::DataCut) return stop(pos, questions, i);
         m.records_.push_back(r);

@@ -4,12 +4,12 @@
 
 #include "wire/wire_reader.h"
 #include "wire/wire_writer.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
 constexpr size_t kArCountAt = 10;  // ARCOUNT's place in the header
-constexpr uint16_t kTypeOpt = 41;
 constexpr uint16_t kFlagDnssecOk = 0x8000;
 }  // namespace
 

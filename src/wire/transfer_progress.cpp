@@ -1,9 +1,9 @@
 #include "wire/transfer_progress.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
-constexpr uint16_t kTypeSoa = 6;
 
 // The serial of a SOA record: after its two names, the first of its five numbers.
 bool SoaSerial(const Message& message, const ResourceRecord& record, uint32_t& serial) {

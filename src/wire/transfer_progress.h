@@ -3,11 +3,9 @@
 #include <cstdint>
 
 #include "wire/message.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
-
-inline constexpr uint16_t kTypeIxfr = 251;
-inline constexpr uint16_t kTypeAxfr = 252;
 
 constexpr bool IsTransferType(uint16_t type) { return type == kTypeAxfr || type == kTypeIxfr; }
 

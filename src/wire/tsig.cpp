@@ -8,12 +8,12 @@
 #include "wire/canonical_name.h"
 #include "wire/wire_reader.h"
 #include "wire/wire_writer.h"
+#include "wire/type_codes.h"
 
 namespace vexor {
 
 namespace {
 
-constexpr uint16_t kTypeTsig = 250;
 constexpr uint16_t kClassAny = 255;
 constexpr size_t kHeaderSize = 12;
 // RFC 8945 §5.3.1: a signed message at least every 100.
