@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <chrono>
 #include <thread>
 
 #include "text/text_encoding.h"
@@ -336,6 +337,36 @@ TEST(QueryCommand, RunHereOnTheCallingThread) {
         unnamed.name.clear();
         EXPECT_EQ(command.RunHere(unnamed, [] { return 0; }), QueryStartResult::EmptyName);
         EXPECT_EQ(hooks.Calls().size(), 1u);
+    }
+}
+
+// Interrupt, as a signal handler calls it (no lock taken), stops a query run on the caller's
+// thread at once: its exchange, and a comparison's wait for the servers asked on other threads.
+TEST(QueryCommand, InterruptStopsWhatRunHereRuns) {
+    for (const bool compare : {false, true}) {
+        SCOPED_TRACE(compare ? "comparison" : "exchange");
+        ScriptedServer silent({.reply = false});
+        ScriptedServer second({.reply = false});
+        OutputLog log;
+        RecordingHooks hooks;
+        hooks.timeouts = {30};
+        QueryCommand command(log, hooks);
+        QueryRequest request = Request({Row(silent), Row(second)});
+        request.compare = compare;
+        std::thread interrupter;
+        const auto began = std::chrono::steady_clock::now();
+        command.RunHere(request, [&] {
+            interrupter = std::thread([&] {
+                EXPECT_TRUE(silent.WaitForQueries(1) && (!compare || second.WaitForQueries(1)));
+                command.Interrupt();
+            });
+            return 0;
+        });
+        interrupter.join();
+        // Well before the time-out of 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(15));
+        EXPECT_TRUE(hooks.Outcome().aborted);
+        EXPECT_EQ(second.Queries(), compare ? 1 : 0);
     }
 }
 
