@@ -12,6 +12,26 @@ std::u16string Utf8ToUtf16(std::string_view in);
 void AppendUtf8AsUtf16(std::u16string& out, std::string_view in);
 std::string Utf16ToUtf8(std::u16string_view in);
 
+// Appends the UTF-8 bytes of `cp` (a scalar value) to `out`, anything with push_back(char).
+template <typename Out>
+inline void PutUtf8(Out& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
 // The length of the valid UTF-8 sequence at bytes[0], or 0; `cp` receives its code point.
 inline size_t Utf8Sequence(const uint8_t* bytes, size_t count, char32_t& cp) {
     const uint8_t c = bytes[0];
