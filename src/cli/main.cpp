@@ -228,9 +228,10 @@ std::optional<TsigKey> ReadKeyFile(const std::string& path, std::string& problem
     return ParseTsigKeyFile(text, problem);
 }
 
-// Ctrl-C (or SIGTERM) while the query runs: the handler stops the command named here. Signals
-// stay blocked outside the query, so the handler never runs for a command that is gone; one that
-// came before the query is held until then.
+// Ctrl-C (or SIGTERM) while the query runs: the handler stops the command named here. This
+// thread holds the signals outside the query (one that came before it waits until then); a thread
+// the query leaves behind (a host look-up given up on) may still take one, and then finds no
+// command named.
 std::atomic<QueryCommand*> interruptedCommand{nullptr};
 
 void InterruptCommand(int) {
