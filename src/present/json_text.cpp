@@ -41,30 +41,51 @@ size_t PlainPrefix(const char* text, size_t n) {
     return n;
 }
 
-}  // namespace
-
-void JsonText::Grow(size_t n) { out_.resize(std::max(out_.size() * 2, std::max<size_t>(length_ + n, 1024))); }
-
-void JsonText::LongNumber(uint64_t value) {
-    if (value <= 0xFFFFFFFFu) {
-        char* p = Room(10);
-        length_ = static_cast<size_t>(WriteDecimal(p, static_cast<uint32_t>(value)) - out_.data());
-    } else {
-        const std::string digits = std::to_string(value);
-        Append(digits.data(), digits.size());
+// The length of the escape of c, a byte below 0x80 that PlainPrefix stops at.
+size_t EscapeLength(unsigned char c) {
+    switch (c) {
+        case '"':
+        case '\\':
+        case '\b':
+        case '\f':
+        case '\n':
+        case '\r':
+        case '\t': return 2;
+        default: return 6;  // \u00XX
     }
 }
 
-void JsonText::Hex(const uint8_t* bytes, size_t n) {
+// Writes the escape of c at p; returns the position after.
+char* WriteEscape(char* p, unsigned char c) {
+    *p++ = '\\';
+    switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            std::memcpy(p, "u00", 3);
+            p[3] = kHex[c >> 4];
+            p[4] = kHex[c & 15];
+            p += 5;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+char* WriteHex(char* p, const uint8_t* bytes, size_t n) {
     static constexpr auto kPairs = [] {
         constexpr char kDigits[] = "0123456789ABCDEF";
         std::array<std::array<char, 2>, 256> t{};
         for (size_t i = 0; i < 256; ++i) t[i] = {kDigits[i >> 4], kDigits[i & 15]};
         return t;
     }();
-    Separate();
-    char* p = Room(n * 2 + 2);
-    *p++ = '"';
     size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen bytes to thirty-two digits a step: a digit is its nibble + '0', + 7 above 9.
@@ -84,12 +105,24 @@ void JsonText::Hex(const uint8_t* bytes, size_t n) {
     }
 #endif
     for (; i < n; ++i, p += 2) std::memcpy(p, kPairs[bytes[i]].data(), 2);
-    *p++ = '"';
-    length_ = static_cast<size_t>(p - out_.data());
+    return p;
 }
 
-void JsonText::String(std::string_view text) {
+void JsonText::Grow(size_t n) { out_.resize(std::max(out_.size() * 2, std::max<size_t>(length_ + n, 1024))); }
+
+void JsonText::LongNumber(uint64_t value) {
+    if (value <= 0xFFFFFFFFu) {
+        char* p = Room(10);
+        length_ = static_cast<size_t>(WriteDecimal(p, static_cast<uint32_t>(value)) - out_.data());
+    } else {
+        const std::string digits = std::to_string(value);
+        Append(digits.data(), digits.size());
+    }
+}
+
+size_t JsonText::String(std::string_view text) {
     Separate();
+    const size_t at = length_;
     const size_t n = text.size();
     const size_t plain = PlainPrefix(text.data(), n);
     if (plain == n) {
@@ -98,28 +131,63 @@ void JsonText::String(std::string_view text) {
         std::memcpy(p + 1, text.data(), n);
         p[n + 1] = '"';
         length_ += n + 2;
-        return;
+        return at;
     }
     EscapedString(text, plain);
+    return at;
 }
 
-void JsonText::EscapeInPlace(size_t at) {
+void JsonText::EndStringInPlace(size_t at) {
     const size_t n = length_ - at;
-    const size_t plain = PlainPrefix(out_.data() + at, n);
-    if (plain == n) {
-        // Nothing to escape (most data): moved right by the opening quote.
-        Room(2);
-        char* const base = out_.data() + at;
-        std::memmove(base + 1, base, n);
-        base[0] = '"';
-        base[n + 1] = '"';
-        length_ = at + n + 2;
+    size_t i = PlainPrefix(out_.data() + at, n);
+    if (i == n) {  // nothing to escape (most data)
+        *Room(1) = '"';
+        ++length_;
         return;
     }
-    // Escaped from a copy, a run of plain bytes at a time.
-    scratch_.assign(out_.data() + at, n);
-    length_ = at;
-    EscapedString(scratch_, plain);
+    // The escapes are written in place, from the end back, so that each byte moves once and no
+    // copy of the text is made: first where they go (a few line feeds or quotes, most often).
+    constexpr size_t kMostEscapes = 64;
+    uint32_t escapes[kMostEscapes];
+    size_t count = 0;
+    size_t longer = 0;
+    const auto* s = reinterpret_cast<const unsigned char*>(out_.data() + at);
+    while (i < n) {
+        if (s[i] >= 0x80) {
+            char32_t cp = 0;
+            const size_t length = Utf8Sequence(s + i, n - i, cp);
+            if (length == 0) return EscapeFromCopy(at);  // not UTF-8: replaced
+            i += length;
+        } else {
+            if (count == kMostEscapes) return EscapeFromCopy(at);
+            escapes[count++] = static_cast<uint32_t>(i);
+            longer += EscapeLength(s[i]) - 1;
+            ++i;
+        }
+        i += PlainPrefix(out_.data() + at + i, n - i);
+    }
+    Room(longer + 1);
+    char* const text = out_.data() + at;
+    size_t end = n;
+    size_t shift = longer;
+    for (size_t k = count; k-- > 0;) {
+        const size_t e = escapes[k];
+        std::memmove(text + e + 1 + shift, text + e + 1, end - e - 1);
+        const unsigned char c = static_cast<unsigned char>(text[e]);
+        shift -= EscapeLength(c) - 1;
+        WriteEscape(text + e + shift, c);
+        end = e;
+    }
+    text[n + longer] = '"';
+    length_ = at + n + longer + 1;
+}
+
+// The rare text that needs more escapes than EndStringInPlace keeps track of, or is not UTF-8:
+// escaped from a copy.
+void JsonText::EscapeFromCopy(size_t at) {
+    const std::string copy(out_.data() + at, length_ - at);
+    length_ = at - 1;  // before the opening quote
+    EscapedString(copy, PlainPrefix(copy.data(), copy.size()));
 }
 
 void JsonText::EscapedString(std::string_view text, size_t plain) {
@@ -151,23 +219,7 @@ void JsonText::EscapedString(std::string_view text, size_t plain) {
             p += length;
             i += length;
         } else {
-            *p++ = '\\';
-            switch (c) {
-                case '"': *p++ = '"'; break;
-                case '\\': *p++ = '\\'; break;
-                case '\b': *p++ = 'b'; break;
-                case '\f': *p++ = 'f'; break;
-                case '\n': *p++ = 'n'; break;
-                case '\r': *p++ = 'r'; break;
-                case '\t': *p++ = 't'; break;
-                default: {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    std::memcpy(p, "u00", 3);
-                    p[3] = kHex[c >> 4];
-                    p[4] = kHex[c & 15];
-                    p += 5;
-                }
-            }
+            p = WriteEscape(p, c);
             ++i;
         }
         plain = PlainPrefix(text.data() + i, n - i);
