@@ -6,10 +6,11 @@
 #include <array>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
+#include "text/cpu_features.h"
 #include "text/decimal.h"
 #include "text/text_encoding.h"
 
@@ -17,29 +18,88 @@ namespace vexor {
 
 namespace {
 
-// The place of the first byte of text[0, n) that is not printable ASCII or is '"' or '\\', or n.
-size_t PlainPrefix(const char* text, size_t n) {
+// Whether a byte needs more than itself in a JSON string, or a check of its UTF-8: below 0x20,
+// from 0x80 up, '"' or '\\'.
+inline bool Special(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }
+
+#if defined(__x86_64__)
+// The special bytes of text[0, 32) as a mask. Signed compares: bytes from 0x80 up are below 0x20.
+__attribute__((target("avx2"))) inline unsigned SpecialMask32(const char* text) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text));
+    const __m256i special =
+        _mm256_or_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), v),
+                        _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('"')),
+                                        _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\'))));
+    return static_cast<unsigned>(_mm256_movemask_epi8(special));
+}
+
+// PlainPrefix for n >= 32, thirty-two bytes a step; the last step ends at n, over bytes already
+// found plain, so that no byte is left to a loop of one at a time.
+__attribute__((target("avx2"))) size_t PlainPrefixAvx2(const char* text, size_t n) {
     size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes a step: the text of a reply is mostly plain.
-    const __m128i space = _mm_set1_epi8(0x20);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        // Signed: bytes from 0x80 up are below 0x20 too.
-        const __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, space),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
-        const int mask = _mm_movemask_epi8(special);
-        if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    for (; i + 32 <= n; i += 32) {
+        if (const unsigned mask = SpecialMask32(text + i)) return i + static_cast<size_t>(__builtin_ctz(mask));
     }
-#endif
-    for (; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return i;
-    }
+    if (i == n) return n;
+    if (const unsigned mask = SpecialMask32(text + n - 32)) return n - 32 + static_cast<size_t>(__builtin_ctz(mask));
     return n;
 }
+#endif
+
+#if defined(__SSE2__)
+inline unsigned SpecialMask16(const char* text) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(special));
+}
+#endif
+
+// The place of the first byte of text[0, n) that is not printable ASCII or is '"' or '\\', or n.
+// Many bytes a step: the text of a reply is mostly plain.
+size_t PlainPrefix(const char* text, size_t n) {
+#if defined(__x86_64__)
+    if (n >= 32 && HasAvx2()) return PlainPrefixAvx2(text, n);
+#endif
+    size_t i = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        for (; i + 16 <= n; i += 16) {
+            if (const unsigned mask = SpecialMask16(text + i)) return i + static_cast<size_t>(__builtin_ctz(mask));
+        }
+        if (i == n) return n;
+        // The last step ends at n, over bytes already found plain.
+        if (const unsigned mask = SpecialMask16(text + n - 16)) return n - 16 + static_cast<size_t>(__builtin_ctz(mask));
+        return n;
+    }
+#endif
+    for (; i < n; ++i)
+        if (Special(static_cast<unsigned char>(text[i]))) return i;
+    return n;
+}
+
+#if defined(__x86_64__)
+// Thirty-two bytes to sixty-four digits a step: each nibble picks its digit from a table.
+__attribute__((target("avx2"))) size_t WriteHexAvx2(char*& p, const uint8_t* bytes, size_t n) {
+    const __m256i digits = _mm256_setr_epi8('0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D',
+                                            'E', 'F', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B',
+                                            'C', 'D', 'E', 'F');
+    const __m256i low = _mm256_set1_epi8(0x0F);
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32, p += 64) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+        const __m256i high = _mm256_shuffle_epi8(digits, _mm256_and_si256(_mm256_srli_epi16(v, 4), low));
+        const __m256i lowDigits = _mm256_shuffle_epi8(digits, _mm256_and_si256(v, low));
+        // The pairs interleave within each 128-bit half: bytes 0-7 and 16-23, then 8-15 and 24-31.
+        const __m256i first = _mm256_unpacklo_epi8(high, lowDigits);
+        const __m256i second = _mm256_unpackhi_epi8(high, lowDigits);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return i;
+}
+#endif
 
 // The length of the escape of c, a byte below 0x80 that PlainPrefix stops at.
 size_t EscapeLength(unsigned char c) {
@@ -87,6 +147,9 @@ char* WriteHex(char* p, const uint8_t* bytes, size_t n) {
         return t;
     }();
     size_t i = 0;
+#if defined(__x86_64__)
+    if (n >= 32 && HasAvx2()) i = WriteHexAvx2(p, bytes, n);
+#endif
 #if defined(__SSE2__)
     // Sixteen bytes to thirty-two digits a step: a digit is its nibble + '0', + 7 above 9.
     const __m128i low = _mm_set1_epi8(0x0F);
