@@ -57,8 +57,9 @@ inline unsigned SpecialMask16(const char* text) {
 #endif
 
 // The place of the first byte of text[0, n) that is not printable ASCII or is '"' or '\\', or n.
-// Many bytes a step: the text of a reply is mostly plain.
-size_t PlainPrefix(const char* text, size_t n) {
+// Many bytes a step: the text of a reply is mostly plain. Inline for the short texts (names,
+// members' names, numbers' neighbours) that are most of the calls.
+inline size_t PlainPrefix(const char* text, size_t n) {
 #if defined(__x86_64__)
     if (n >= 32 && HasAvx2()) return PlainPrefixAvx2(text, n);
 #endif

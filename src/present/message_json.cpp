@@ -374,11 +374,12 @@ void HeaderMembers(JsonText& json, const MessageHeader& header) {
     json.EndRun(p, false);
 }
 
-// Room the document is likely to take: the message's hex, and per record its fixed members,
-// its data's hex and text; with room to spare, so that it is made once.
+// Room the document is likely to take: the header's and the source's members, the message's
+// hex, and per question and record its members, its data's hex and text; with room to spare,
+// so that it is made once.
 size_t ExpectedLength(const Message& message) {
-    size_t length = message.Size() * 2 + 1024;
-    for (const ResourceRecord& record : message.Records()) length += kRecordMembersRoom + size_t{record.rdLength} * 4 + 64;
+    size_t length = 512 + message.Size() * 2 + message.Questions().size() * 320;
+    for (const ResourceRecord& record : message.Records()) length += kRecordMembersRoom + 64 + size_t{record.rdLength} * 4;
     return length;
 }
 
