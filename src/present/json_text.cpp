@@ -102,40 +102,55 @@ __attribute__((target("avx2"))) size_t WriteHexAvx2(char*& p, const uint8_t* byt
 }
 #endif
 
-// The length of the escape of c, a byte below 0x80 that PlainPrefix stops at.
-size_t EscapeLength(unsigned char c) {
-    switch (c) {
-        case '"':
-        case '\\':
-        case '\b':
-        case '\f':
-        case '\n':
-        case '\r':
-        case '\t': return 2;
-        default: return 6;  // \u00XX
+// The special bytes of text[at, n) from `at` on, up to sixteen, as a mask (bit 0 for `at`);
+// `width` receives how many bytes it tells of.
+inline unsigned SpecialsAt(const char* text, size_t n, size_t at, size_t& width) {
+#if defined(__SSE2__)
+    if (n - at >= 16) {
+        width = 16;
+        return SpecialMask16(text + at);
     }
+    width = n - at;
+    // The last bytes of a text of at least sixteen: the step ends at n, over bytes taken before.
+    if (n >= 16) return SpecialMask16(text + n - 16) >> (16 - width);
+#else
+    width = n - at;
+#endif
+    unsigned mask = 0;
+    for (size_t k = 0; k < width; ++k) mask |= unsigned{Special(static_cast<unsigned char>(text[at + k]))} << k;
+    return mask;
 }
 
+// The second character of the two-character escape of a byte below 0x80, or 0 where the escape
+// is \u00XX (the other control characters) or the byte needs none. A table, not a switch: the
+// bytes escaped in a text come in no order a branch could learn.
+constexpr auto kShortEscapes = [] {
+    std::array<char, 128> t{};
+    t['"'] = '"';
+    t['\\'] = '\\';
+    t['\b'] = 'b';
+    t['\f'] = 'f';
+    t['\n'] = 'n';
+    t['\r'] = 'r';
+    t['\t'] = 't';
+    return t;
+}();
+
+// The length of the escape of c, a byte below 0x80 that PlainPrefix stops at.
+inline size_t EscapeLength(unsigned char c) { return kShortEscapes[c] != 0 ? 2 : 6; }
+
 // Writes the escape of c at p; returns the position after.
-char* WriteEscape(char* p, unsigned char c) {
-    *p++ = '\\';
-    switch (c) {
-        case '"': *p++ = '"'; break;
-        case '\\': *p++ = '\\'; break;
-        case '\b': *p++ = 'b'; break;
-        case '\f': *p++ = 'f'; break;
-        case '\n': *p++ = 'n'; break;
-        case '\r': *p++ = 'r'; break;
-        case '\t': *p++ = 't'; break;
-        default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            std::memcpy(p, "u00", 3);
-            p[3] = kHex[c >> 4];
-            p[4] = kHex[c & 15];
-            p += 5;
-        }
+inline char* WriteEscape(char* p, unsigned char c) {
+    p[0] = '\\';
+    if (const char e = kShortEscapes[c]) {
+        p[1] = e;
+        return p + 2;
     }
-    return p;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::memcpy(p + 1, "u00", 3);
+    p[4] = kHex[c >> 4];
+    p[5] = kHex[c & 15];
+    return p + 6;
 }
 
 }  // namespace
@@ -210,39 +225,49 @@ void JsonText::EndStringInPlace(size_t at) {
         return;
     }
     // The escapes are written in place, from the end back, so that each byte moves once and no
-    // copy of the text is made: first where they go (a few line feeds or quotes, most often).
+    // copy of the text is made: first where they go (a few line feeds or quotes, most often),
+    // from the special bytes of a block at a time, taken in order (a scan that started again
+    // after each one would pay its start and its end for each).
     constexpr size_t kMostEscapes = 64;
     uint32_t escapes[kMostEscapes];
     size_t count = 0;
     size_t longer = 0;
-    const auto* s = reinterpret_cast<const unsigned char*>(out_.data() + at);
-    while (i < n) {
-        if (s[i] >= 0x80) {
-            char32_t cp = 0;
-            const size_t length = Utf8Sequence(s + i, n - i, cp);
-            if (length == 0) return EscapeFromCopy(at);  // not UTF-8: replaced
-            i += length;
-        } else {
-            if (count == kMostEscapes) return EscapeFromCopy(at);
-            escapes[count++] = static_cast<uint32_t>(i);
-            longer += EscapeLength(s[i]) - 1;
-            ++i;
+    const char* const text = out_.data() + at;
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    for (size_t block = i; block < n;) {
+        size_t width = 0;
+        unsigned mask = SpecialsAt(text, n, block, width);
+        while (mask != 0) {
+            const size_t j = block + static_cast<size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (j < i) continue;  // a continuation byte of a sequence taken whole
+            if (s[j] >= 0x80) {
+                char32_t cp = 0;
+                const size_t length = Utf8Sequence(s + j, n - j, cp);
+                if (length == 0) return EscapeFromCopy(at);  // not UTF-8: replaced
+                i = j + length;
+            } else {
+                if (count == kMostEscapes) return EscapeFromCopy(at);
+                escapes[count++] = static_cast<uint32_t>(j);
+                longer += EscapeLength(s[j]) - 1;
+                i = j + 1;
+            }
         }
-        i += PlainPrefix(out_.data() + at + i, n - i);
+        block += width;
     }
     Room(longer + 1);
-    char* const text = out_.data() + at;
+    char* const moved = out_.data() + at;  // where the room may have moved the text
     size_t end = n;
     size_t shift = longer;
     for (size_t k = count; k-- > 0;) {
         const size_t e = escapes[k];
-        std::memmove(text + e + 1 + shift, text + e + 1, end - e - 1);
-        const unsigned char c = static_cast<unsigned char>(text[e]);
+        std::memmove(moved + e + 1 + shift, moved + e + 1, end - e - 1);
+        const unsigned char c = static_cast<unsigned char>(moved[e]);
         shift -= EscapeLength(c) - 1;
-        WriteEscape(text + e + shift, c);
+        WriteEscape(moved + e + shift, c);
         end = e;
     }
-    text[n + longer] = '"';
+    moved[n + longer] = '"';
     length_ = at + n + longer + 1;
 }
 
