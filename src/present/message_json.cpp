@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -30,6 +31,13 @@ template <size_t N>
 char* Put(char* p, const char (&text)[N]) {
     std::memcpy(p, text, N - 1);
     return p + N - 1;
+}
+
+// A number that is most often one digit (a count, a code) at p: a store, else WriteDecimal.
+inline char* WriteCount(char* p, uint32_t value) {
+    if (value >= 10) return WriteDecimal(p, value);
+    *p = static_cast<char>('0' + value);
+    return p + 1;
 }
 
 // The name at `position` as the report shows it (without its Unicode form), in UTF-8 from the
@@ -346,7 +354,7 @@ void HeaderMembers(JsonText& json, const MessageHeader& header) {
     p = WriteDecimal(Put(p, "\"ID\":"), header.id);
     p = Put(p, ",\"QR\":");
     flag(boolean(header.Qr()));
-    p = WriteDecimal(Put(p, ",\"Opcode\":"), header.Opcode());
+    p = WriteCount(Put(p, ",\"Opcode\":"), header.Opcode());
     p = Put(p, ",\"AA\":");
     flag(boolean(header.Aa()));
     p = Put(p, ",\"TC\":");
@@ -359,7 +367,7 @@ void HeaderMembers(JsonText& json, const MessageHeader& header) {
     flag(boolean(header.Ad()));
     p = Put(p, ",\"CD\":");
     flag(boolean(header.Cd()));
-    p = WriteDecimal(Put(p, ",\"RCODE\":"), header.Rcode());
+    p = WriteCount(Put(p, ",\"RCODE\":"), header.Rcode());
     if (const char* name = ResponseCodeName(header.Rcode())) {
         p = Put(p, ",\"RCODEname\":\"");
         const size_t n = std::strlen(name);
@@ -367,11 +375,28 @@ void HeaderMembers(JsonText& json, const MessageHeader& header) {
         p += n;
         *p++ = '"';
     }
-    p = WriteDecimal(Put(p, ",\"QDCOUNT\":"), header.counts[0]);
-    p = WriteDecimal(Put(p, ",\"ANCOUNT\":"), header.counts[1]);
-    p = WriteDecimal(Put(p, ",\"NSCOUNT\":"), header.counts[2]);
-    p = WriteDecimal(Put(p, ",\"ARCOUNT\":"), header.counts[3]);
+    p = WriteCount(Put(p, ",\"QDCOUNT\":"), header.counts[0]);
+    p = WriteCount(Put(p, ",\"ANCOUNT\":"), header.counts[1]);
+    p = WriteCount(Put(p, ",\"NSCOUNT\":"), header.counts[2]);
+    p = WriteCount(Put(p, ",\"ARCOUNT\":"), header.counts[3]);
     json.EndRun(p, false);
+}
+
+// The members after the sections: the message in hex, its size, and where it came from, in
+// runs around the two strings.
+void SourceMembers(JsonText& json, const Message& message, const ReplySource& source) {
+    char* p = json.Run(80 + message.Size() * 2);
+    p = WriteHex(Put(p, "\"messageOctetsHEX\":\""), message.Data(), message.Size());
+    p = Put(p, "\",\"messageSize\":");
+    p = std::to_chars(p, p + 20, message.Size()).ptr;
+    json.EndRun(Put(p, ",\"server\":"), true);
+    json.String(source.server);
+    p = json.Run(32);
+    p = WriteDecimal(Put(p, "\"port\":"), source.port);
+    json.EndRun(Put(p, ",\"transport\":"), true);
+    json.String(source.transport);
+    p = json.Run(32);
+    json.EndRun(WriteDecimal(Put(p, "\"milliseconds\":"), source.milliseconds), false);
 }
 
 // Room the document is likely to take: the header's and the source's members, the message's
@@ -449,18 +474,7 @@ std::string ReplyAsJson(const Message& message, const ReplySource& source) {
         json.Key("malformedAt");
         json.Number(*malformedAt);
     }
-    json.Key("messageOctetsHEX");
-    json.Hex(message.Data(), message.Size());
-    json.Key("messageSize");
-    json.Number(message.Size());
-    json.Key("server");
-    json.String(source.server);
-    json.Key("port");
-    json.Number(source.port);
-    json.Key("transport");
-    json.String(source.transport);
-    json.Key("milliseconds");
-    json.Number(source.milliseconds);
+    SourceMembers(json, message, source);
     json.EndObject();
     json.Finish();
     return doc;
