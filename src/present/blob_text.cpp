@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "text/cpu_features.h"
 #include "text/utf8_text.h"
 
 #if defined(__x86_64__)
@@ -116,13 +117,14 @@ __attribute__((target("avx2"))) size_t WriteBase64Avx2(C*& p, const uint8_t* b, 
 // one call for a key's every line.
 constexpr size_t kBase64LineBytes = kBlobLineChars / 4 * 3;
 static_assert(kBase64LineBytes % 24 == 0, "a line is whole steps");
-__attribute__((target("avx2"))) size_t WriteBase64LinesAvx2(char16_t*& p, const uint8_t* b, size_t lines,
-                                                            bool breakFirst) {
+template <typename C>
+__attribute__((target("avx2"))) size_t WriteBase64LinesAvx2(C*& p, const uint8_t* b, size_t lines, bool breakFirst,
+                                                            std::basic_string_view<C> lineBreak) {
     const Base64Tables tables = MakeBase64Tables();
     for (size_t line = 0; line < lines; ++line) {
         if (breakFirst || line > 0) {
-            std::memcpy(p, kDataNextLine.data(), kDataNextLine.size() * sizeof(char16_t));
-            p += kDataNextLine.size();
+            std::memcpy(p, lineBreak.data(), lineBreak.size() * sizeof(C));
+            p += lineBreak.size();
         }
         const uint8_t* const bytes = b + line * kBase64LineBytes;
         for (size_t k = 0; k < kBase64LineBytes; k += 24, p += 32) WriteBase64Step(p, bytes + k, tables);
@@ -130,10 +132,6 @@ __attribute__((target("avx2"))) size_t WriteBase64LinesAvx2(char16_t*& p, const 
     return lines * kBase64LineBytes;
 }
 
-bool HasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 template <typename C>
@@ -202,6 +200,39 @@ void AppendEncoded(S& out, const uint8_t* bytes, size_t count, BlobEncoding enco
 
 bool BlobWraps(size_t count, BlobEncoding encoding) { return EncodedLength(count, encoding) > kBlobLineChars; }
 
+namespace {
+
+// The lines of a wrapped field written at p, which has room for them (WrappedLength), each
+// after `lineBreak` but the first unless `afterText`.
+template <typename C>
+void WriteWrappedLines(C* p, const uint8_t* bytes, size_t count, BlobEncoding encoding, bool afterText,
+                       std::basic_string_view<C> lineBreak) {
+    const size_t perLine = BytesPerLine(encoding);
+    size_t done = 0;
+#if defined(__x86_64__)
+    if (encoding == BlobEncoding::Base64 && HasAvx2())
+        done = WriteBase64LinesAvx2(p, bytes, count / perLine, afterText, lineBreak);
+#endif
+    for (; done < count; done += perLine) {
+        if (afterText || done > 0) {
+            std::memcpy(p, lineBreak.data(), lineBreak.size() * sizeof(C));
+            p += lineBreak.size();
+        }
+        p = Write(p, bytes + done, count - done < perLine ? count - done : perLine, encoding);
+    }
+}
+
+// The length of a wrapped field's text with a line break of `breakLength` before each line but
+// the first unless `afterText`.
+size_t WrappedLength(size_t count, BlobEncoding encoding, bool afterText, size_t breakLength) {
+    const size_t perLine = BytesPerLine(encoding);
+    const size_t lines = (count + perLine - 1) / perLine;
+    const size_t breaks = afterText ? lines : lines - 1;
+    return EncodedLength(count, encoding) + breaks * breakLength;
+}
+
+}  // namespace
+
 void AppendWrappedBlob(std::u16string& out, const uint8_t* bytes, size_t count, BlobEncoding encoding,
                        bool afterText) {
     if (count == 0) return;
@@ -211,24 +242,9 @@ void AppendWrappedBlob(std::u16string& out, const uint8_t* bytes, size_t count, 
         return;
     }
     // Sized once, then written in place: line breaks and lines.
-    const size_t perLine = BytesPerLine(encoding);
-    const size_t lines = (count + perLine - 1) / perLine;
-    const size_t breaks = afterText ? lines : lines - 1;
     const size_t start = out.size();
-    out.resize(start + EncodedLength(count, encoding) + breaks * kDataNextLine.size());
-    char16_t* p = out.data() + start;
-    size_t done = 0;
-#if defined(__x86_64__)
-    if (encoding == BlobEncoding::Base64 && HasAvx2())
-        done = WriteBase64LinesAvx2(p, bytes, count / perLine, afterText);
-#endif
-    for (; done < count; done += perLine) {
-        if (afterText || done > 0) {
-            std::memcpy(p, kDataNextLine.data(), kDataNextLine.size() * sizeof(char16_t));
-            p += kDataNextLine.size();
-        }
-        p = Write(p, bytes + done, count - done < perLine ? count - done : perLine, encoding);
-    }
+    out.resize(start + WrappedLength(count, encoding, afterText, kDataNextLine.size()));
+    WriteWrappedLines(out.data() + start, bytes, count, encoding, afterText, kDataNextLine);
 }
 
 void AppendWrappedBlob(Utf8Text& out, const uint8_t* bytes, size_t count, BlobEncoding encoding, bool afterText) {
@@ -238,7 +254,15 @@ void AppendWrappedBlob(Utf8Text& out, const uint8_t* bytes, size_t count, BlobEn
         AppendEncoded(out, bytes, count, encoding);
         return;
     }
-    // A line at a time: where a line starts is the text's to say (its columns, or a line feed).
+    if (out.GetMode() == Utf8Text::Mode::Plain) {
+        // A line feed between lines: sized once and written in place, as the rows' text is.
+        constexpr std::string_view kLineFeed = "\n";
+        const size_t start = out.size();
+        out.resize(start + WrappedLength(count, encoding, afterText, kLineFeed.size()));
+        WriteWrappedLines(out.data() + start, bytes, count, encoding, afterText, kLineFeed);
+        return;
+    }
+    // A line at a time: where a line starts in the columns is the text's to say.
     const size_t perLine = BytesPerLine(encoding);
     for (size_t done = 0; done < count; done += perLine) {
         if (afterText || done > 0) out.NextLine();

@@ -9,6 +9,9 @@
 
 namespace vexor {
 
+// Upper-case hex of bytes[0, n) written at p (room for 2n characters); returns the position after.
+char* WriteHex(char* p, const uint8_t* bytes, size_t n);
+
 // JSON written straight into a text, member after member, with no tree between: the text of a
 // document is exactly what nlohmann/json's compact dump gives for the same members in the same
 // order (strings escaped as it escapes them, text that is not UTF-8 replaced as it replaces it),
@@ -58,7 +61,8 @@ public:
         first_ = false;
         afterKey_ = true;
     }
-    void String(std::string_view text);
+    // A string value; returns where it begins (its opening quote).
+    size_t String(std::string_view text);
     void Number(uint64_t value) {
         Separate();
         if (value < 10) {  // most numbers of a document: counts, flags, small codes
@@ -73,34 +77,54 @@ public:
         if (value) Append("true", 4);
         else Append("false", 5);
     }
-    // Text already in JSON form (a value written by another JsonText).
-    void Raw(std::string_view json) {
+    // A string this document holds already at [at, at + n), quotes included (a name written
+    // before): copied, with no second escape scan.
+    void CopyOfString(size_t at, size_t n) {
         Separate();
-        Append(json.data(), json.size());
+        char* p = Room(n);
+        std::memcpy(p, out_.data() + at, n);
+        length_ += n;
     }
-    // Members already in JSON form ("a":1,"b":true), written by the caller: the next member
-    // follows them after a comma.
-    void Members(std::string_view json) {
-        if (!first_) Append(",", 1);
-        Append(json.data(), json.size());
+    // Where the next character goes: with CopyOfString, for a caller that keeps where a value went.
+    size_t Length() const { return length_; }
+
+    // Members written by the caller straight into the room, for runs whose text it knows (a
+    // record's fixed members, the header's): Run(n) gives room for n characters after the comma a
+    // next member needs; EndRun(p) ends the run at p, within that room, `afterKey` when the run
+    // ends with a member's name whose value follows.
+    char* Run(size_t n) {
+        char* p = Room(n + 1);
+        if (!afterKey_ && !first_) *p++ = ',';
+        return p;
+    }
+    void EndRun(const char* end, bool afterKey) {
+        length_ = static_cast<size_t>(end - out_.data());
         first_ = false;
-        afterKey_ = false;
+        afterKey_ = afterKey;
     }
     // A string value written by `write(Utf8Text&)`: the text is written in place, in the room
-    // of the document, then escaped there.
+    // of the document after its opening quote, then escaped there.
     template <typename Write>
     void StringWrittenBy(Write&& write) {
         Separate();
-        const size_t at = length_;
+        *Room(1) = '"';
+        const size_t at = ++length_;
         {
             Utf8Text text(out_, length_, Utf8Text::InRoom{});
             write(text);
             length_ = text.size();
         }
-        EscapeInPlace(at);
+        EndStringInPlace(at);
     }
     // Upper-case hex of the bytes, as a JSON string.
-    void Hex(const uint8_t* bytes, size_t n);
+    void Hex(const uint8_t* bytes, size_t n) {
+        Separate();
+        char* p = Room(n * 2 + 2);
+        *p++ = '"';
+        p = WriteHex(p, bytes, n);
+        *p++ = '"';
+        length_ = static_cast<size_t>(p - out_.data());
+    }
 
     // Where the text stands, to go back to (a member that turns out not to be written).
     struct Mark {
@@ -151,11 +175,11 @@ private:
         afterKey_ = false;
     }
     void EscapedString(std::string_view text, size_t plain);
-    // Makes the text from `at` to the end a JSON string.
-    void EscapeInPlace(size_t at);
+    // Makes the text from `at` to the end, after an opening quote, a JSON string.
+    void EndStringInPlace(size_t at);
+    void EscapeFromCopy(size_t at);
 
     std::string& out_;  // [0, length_) written, the rest room
-    std::string scratch_;  // text escaped from a copy
     size_t start_;
     size_t length_;
     bool first_ = true;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,7 @@ namespace {
 
 using testing::Bytes;
 using testing::Cat;
+using testing::Labels;
 using testing::Name;
 using testing::Str;
 using testing::U16;
@@ -164,6 +166,71 @@ std::vector<Sample> HostileSamples() {
     return samples;
 }
 
+// A reply built record by record, each record's data placed where `At` says, so that later names
+// can point to it.
+class ReplyBuilder {
+public:
+    ReplyBuilder(const Bytes& question, std::array<unsigned, 3> counts)
+        : m_(Cat({U16(0x4A3C), U16(0x8180), U16(1), U16(counts[0]), U16(counts[1]), U16(counts[2]), question,
+                  U16(1), U16(1)})) {}
+    // Appends a record; returns where its data begins.
+    size_t Add(const Bytes& owner, uint16_t type, const Bytes& rdata) {
+        const Bytes fixed = Cat({U16(type), U16(1), U32(300), U16(static_cast<unsigned>(rdata.size()))});
+        m_.insert(m_.end(), owner.begin(), owner.end());
+        m_.insert(m_.end(), fixed.begin(), fixed.end());
+        const size_t at = m_.size();
+        m_.insert(m_.end(), rdata.begin(), rdata.end());
+        return at;
+    }
+    size_t Size() const { return m_.size(); }
+    const Bytes& Wire() const { return m_; }
+
+private:
+    Bytes m_;
+};
+
+Bytes PointerTo(size_t offset) { return {static_cast<uint8_t>(0xC0 | offset >> 8), static_cast<uint8_t>(offset)}; }
+
+// Names that point to a name the JSON document has written elsewhere, which it copies: an owner
+// pointing to a CNAME's target in another section, a target that needs escapes or has a Unicode
+// form (its data shows that form, an owner pointing to it does not), data that is a lone pointer
+// to the question or to such a target, and a name reached through one pointer more than a name
+// may take (which must not read).
+std::vector<Sample> CopiedNameSamples() {
+    std::vector<Sample> samples;
+    {
+        ReplyBuilder r(Name("www.example.test"), {1, 1, 1});
+        const size_t target = r.Add(PointerTo(12), 5, OneLabel("a\"b\\c d\x01\xC3\xA9", "test"));
+        const size_t ns = r.Add(PointerTo(target), 2, Cat({Labels("ns"), PointerTo(target)}));
+        r.Add(PointerTo(ns), 1, U32(0xC0000201));
+        samples.push_back({"copied names across sections, with escapes", r.Wire()});
+    }
+    {
+        ReplyBuilder r(Name("example.test"), {5, 0, 0});
+        const size_t target = r.Add(PointerTo(12), 5, Name("xn--bcher-kva.test"));
+        r.Add(PointerTo(target), 1, U32(0xC0000201));
+        r.Add(PointerTo(12), 5, PointerTo(target));
+        r.Add(PointerTo(12), 12, PointerTo(12));
+        r.Add(PointerTo(target), 5, PointerTo(target));
+        samples.push_back({"copied names with a Unicode form", r.Wire()});
+    }
+    // Pointers that each point to the one before, the first to the question; an owner "b" then
+    // the last pointer; a CNAME whose data points to that owner: one hop more than the owner took.
+    for (const unsigned chain : {126u, 127u}) {
+        ReplyBuilder r(Name("test"), {3, 0, 0});
+        Bytes cells = PointerTo(12);
+        const size_t first = r.Size() + 12;  // after the first record's owner (2) and fixed fields
+        for (unsigned k = 1; k < chain; ++k) cells = Cat({cells, PointerTo(first + 2 * (k - 1))});
+        r.Add(PointerTo(12), 65280, cells);
+        const size_t owner = r.Size();
+        r.Add(Cat({Labels("b"), PointerTo(first + 2 * (chain - 1))}), 1, U32(0xC0000201));
+        r.Add(PointerTo(12), 5, PointerTo(owner));
+        samples.push_back({"an owner after " + std::to_string(chain + 1) + " pointers, then a name pointing to it",
+                           r.Wire()});
+    }
+    return samples;
+}
+
 std::vector<Sample> FileSamples(const char* folder) {
     std::vector<Sample> samples;
     const std::filesystem::path dir = std::filesystem::path(VEXOR_TEST_DATA_DIR) / "fuzz" / "corpus" / folder;
@@ -182,6 +249,7 @@ std::vector<Sample> Corpus() {
     for (const char* folder : {"fuzz_report_response", "fuzz_decode_name", "fuzz_transfer"})
         for (Sample& s : FileSamples(folder)) all.push_back(std::move(s));
     for (Sample& s : HostileSamples()) all.push_back(std::move(s));
+    for (Sample& s : CopiedNameSamples()) all.push_back(std::move(s));
     for (Sample& s : EveryTypeSamples()) all.push_back(std::move(s));
     // Every reply cut short at a few places: what could be read, then the error row.
     const size_t whole = all.size();

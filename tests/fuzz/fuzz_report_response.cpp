@@ -1,12 +1,14 @@
 // libFuzzer target: any bytes as a received reply, read into a message (kept from input to input,
 // with the report's scratch, as a program reporting many replies keeps them), then reported from
-// it into a fresh log, as the columns vexor-query prints and as its JSON document.
+// it into a fresh log, as the columns vexor-query prints and as its JSON document, which is held
+// byte for byte to the tree it was first dumped from.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "../core/reply_json_tree.h"
 #include "output/output_log.h"
 #include "output/row_columns.h"
 #include "present/message_json.h"
@@ -118,10 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             log.WithRow(i, [&](const vexor::OutputRowView& row) { vexor::AppendPrintedRow(laidOut, row, colour); });
         if (direct != laidOut) std::abort();
     }
-    // The JSON document (its EDNS fields too) reads no byte beyond the message and holds no
-    // raw control character.
-    const std::string json = vexor::ReplyAsJson(message, {"127.0.0.1", 53, "udp", 0});
+    // The JSON document (its EDNS fields too) reads no byte beyond the message, holds no raw
+    // control character, and is the reference tree's dump: the names it copies from where it
+    // wrote them are the names read again.
+    const vexor::ReplySource source{"127.0.0.1", 53, "udp", 0};
+    const std::string json = vexor::ReplyAsJson(message, source);
     for (const char c : json)
         if (static_cast<unsigned char>(c) < 0x20) std::abort();
+    if (json != vexor::test::ReplyAsJsonTree(message, source)) std::abort();
     return 0;
 }
