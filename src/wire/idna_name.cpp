@@ -31,7 +31,7 @@ bool HasALabel(std::basic_string_view<C> name) {
     const size_t n = name.size();
     // An A-label holds "--": a loop the compiler widens rules out nearly every name first.
     bool dashes = false;
-    for (size_t i = 0; i + 1 < n; ++i) dashes |= (name[i] == u'-') & (name[i + 1] == u'-');
+    for (size_t i = 0; i + 1 < n; ++i) dashes |= static_cast<bool>(int{name[i] == u'-'} & int{name[i + 1] == u'-'});
     if (!dashes) return false;
     for (size_t i = 0; i + 4 < n; ++i) {
         if ((i == 0 || name[i - 1] == u'.') && (name[i] | 0x20) == u'x' && (name[i + 1] | 0x20) == u'n' &&
