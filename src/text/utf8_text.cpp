@@ -79,15 +79,21 @@ std::string_view Utf8Text::LineBreakText(char (&room)[kMostLineBreak]) const {
     if (mode_ != Mode::Columns) return "\n";
     // What EndRow, BeginRow and the stop write after a cell with text: the colour's end, the line
     // feed, the colour, the indent and the empty first cells' padding.
-    const size_t reset = colour_.empty() ? 0 : 4;
-    const size_t length = reset + 1 + colour_.size() + static_cast<size_t>(indent_) * 2 + kDataStop;
-    if (indent_ < 0 || length > kMostLineBreak) return {};
+    constexpr std::string_view kReset = "\x1b[0m";
+    if (indent_ < 0) return {};
+    const size_t length = (colour_.empty() ? 0 : kReset.size()) + 1 + colour_.size() +
+                          static_cast<size_t>(indent_) * 2 + kDataStop;
+    if (length > kMostLineBreak) return {};
     char* p = room;
-    std::memcpy(p, "\x1b[0m", reset);
-    p += reset;
+    if (!colour_.empty()) {
+        std::memcpy(p, kReset.data(), kReset.size());
+        p += kReset.size();
+    }
     *p++ = '\n';
-    std::memcpy(p, colour_.data(), colour_.size());
-    p += colour_.size();
+    if (!colour_.empty()) {
+        std::memcpy(p, colour_.data(), colour_.size());
+        p += colour_.size();
+    }
     std::memset(p, ' ', static_cast<size_t>(room + length - p));
     return std::string_view(room, length);
 }
