@@ -5,11 +5,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-#include "text/cpu_features.h"
 
 namespace vexor {
 
@@ -17,32 +12,6 @@ std::mutex& OutputLock() {
     static std::mutex lock;
     return lock;
 }
-
-namespace {
-
-#if defined(__x86_64__)
-// Calls onLineFeed(i) for every line feed at i in chars[from, ...), thirty-two characters a step
-// while a whole step lies below `size`; returns where it stopped. A report's rows are a few dozen
-// characters long: the test of a step, not the line feeds, is what the scan costs.
-template <typename OnLineFeed>
-__attribute__((target("avx2"))) size_t LineFeedsAvx2(const char16_t* chars, size_t from, size_t size,
-                                                     OnLineFeed& onLineFeed) {
-    const __m256i lf = _mm256_set1_epi16(u'\n');
-    size_t i = from;
-    for (; i + 32 <= size; i += 32) {
-        const __m256i a = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i)), lf);
-        const __m256i b =
-            _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars + i + 16)), lf);
-        // The pack works within each 128-bit half: the quarters are put back in order after it.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(a, b), 0xD8);
-        for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(packed)); mask != 0; mask &= mask - 1)
-            onLineFeed(i + static_cast<size_t>(__builtin_ctz(mask)));
-    }
-    return i;
-}
-#endif
-
-}  // namespace
 
 int OutputLog::AddOutputArgs(LogKind kind, const char16_t* format, std::span<const FormatArg> args) {
     if (format == nullptr) return AddText(kind, std::u16string_view(), 0);
@@ -82,9 +51,6 @@ void OutputLog::AppendLocked(std::u16string_view text, std::span<const OutputMar
         start = at + 1;
     };
     size_t i = start;
-#if defined(__x86_64__)
-    if (size - i >= 32 && HasAvx2()) i = LineFeedsAvx2(chars, i, size, lineFeed);
-#endif
 #if defined(__SSE2__)
     // Reports arrive as long texts with a line feed every few dozen characters: sixteen
     // characters are tested at once, and each line feed among them costs one step.
