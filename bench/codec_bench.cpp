@@ -22,8 +22,8 @@
 namespace vexor::bench {
 namespace {
 
-// Reports written into one log before it is cleared (outside the timed region): the log grows
-// as it does in use, and memory stays bounded however many iterations run.
+// Reports written into one log before it is cleared: the log grows as it does in use, and memory
+// stays bounded however many iterations run.
 constexpr int kReportsPerLog = 64;
 
 std::vector<std::string> g_notes;      // problems seen while benchmarking, printed under the table
@@ -68,11 +68,12 @@ void BM_ReportResponse(benchmark::State& state, const SampleReply* reply) {
     log->Clear();
     int reports = 0;
     for (auto _ : state) {
+        // Cleared with the clock running: a clear is a few stores (the storage is kept), where
+        // pausing the clock reads it twice, through a system call on some virtual machines, and
+        // cost more than a small report each time.
         if (reports == kReportsPerLog) {
-            state.PauseTiming();
             log->Clear();
             reports = 0;
-            state.ResumeTiming();
         }
         ParseMessage(wire, length, message);
         ReportResponse(*log, message, scratch);

@@ -254,16 +254,20 @@ void AppendWrappedBlob(Utf8Text& out, const uint8_t* bytes, size_t count, BlobEn
         AppendEncoded(out, bytes, count, encoding);
         return;
     }
-    if (out.GetMode() == Utf8Text::Mode::Plain) {
-        // A line feed between lines: sized once and written in place, as the rows' text is.
-        constexpr std::string_view kLineFeed = "\n";
+    // The line break the text gives (a line feed, or in the columns the padding to the Data
+    // column): sized once and written in place, as the rows' text is.
+    char room[Utf8Text::kMostLineBreak];
+    const std::string_view lineBreak = out.LineBreakText(room);
+    const size_t perLine = BytesPerLine(encoding);
+    if (!lineBreak.empty()) {
         const size_t start = out.size();
-        out.resize(start + WrappedLength(count, encoding, afterText, kLineFeed.size()));
-        WriteWrappedLines(out.data() + start, bytes, count, encoding, afterText, kLineFeed);
+        out.resize(start + WrappedLength(count, encoding, afterText, lineBreak.size()));
+        WriteWrappedLines(out.data() + start, bytes, count, encoding, afterText, lineBreak);
+        const size_t lastLine = count % perLine != 0 ? count % perLine : perLine;
+        out.ContinuedAt(out.size() - EncodedLength(lastLine, encoding));
         return;
     }
-    // A line at a time: where a line starts in the columns is the text's to say.
-    const size_t perLine = BytesPerLine(encoding);
+    // A line at a time (a break too long for the room).
     for (size_t done = 0; done < count; done += perLine) {
         if (afterText || done > 0) out.NextLine();
         AppendEncoded(out, bytes + done, count - done < perLine ? count - done : perLine, encoding);

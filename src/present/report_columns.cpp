@@ -24,6 +24,11 @@ ColumnsScratch::~ColumnsScratch() = default;
 
 namespace {
 
+// The records' heading row ("Name<20>Class<05>Type<10>TTL<10>Data" in the rows) as the stops lay
+// it out, each title at its column (20, 26 after "Class" fills its five, 35, 45): the same text
+// for every section, so written as one piece rather than cell by cell.
+constexpr auto kRecordHeadingColumns = "Name                Class Type     TTL       Data"_text;
+
 // The rows of one report, as ReportResponse writes them, each begun with its kind's colour.
 class ColumnRows {
 public:
@@ -207,17 +212,7 @@ void AppendReportColumns(std::string& text, const Message& message, bool colour,
         PutAscii(out, kSectionTitles[section]);
         AppendDecimal(out, count);
         rows.End();
-        rows.Begin(LogHeading);
-        Put(out, "Name"_text);
-        out.Stop(20);
-        Put(out, "Class"_text);
-        out.Stop(5);
-        Put(out, "Type"_text);
-        out.Stop(10);
-        Put(out, "TTL"_text);
-        out.Stop(10);
-        Put(out, "Data"_text);
-        rows.End();
+        rows.Line(LogHeading, kRecordHeadingColumns);
         const std::span<const ResourceRecord> records = message.Records(static_cast<MessageSection>(section));
         for (const ResourceRecord& record : records) AppendRecordRow(rows, reply, record, names);
         if (records.size() < count) {

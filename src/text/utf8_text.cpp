@@ -13,7 +13,10 @@ bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 
 }  // namespace
 
 void Utf8Text::Grow(size_t needed) {
-    text_.resize(std::max(needed, text_.size() * 2 + 256));
+    // Straight to the capacity the string already has, up to 64 KiB more (a buffer kept from reply
+    // to reply has room for the next): each growth is a call and a fill of the new room.
+    const size_t kept = std::min(text_.capacity(), text_.size() + 65536);
+    text_.resize(std::max({needed, text_.size() * 2 + 256, kept}));
 }
 
 void Utf8Text::AppendShown(std::string_view in) {
@@ -55,6 +58,13 @@ void Utf8Text::AppendShown(std::string_view in) {
     }
 }
 
+namespace {
+
+// The column where a continuation line's text starts: the Data column's stop.
+constexpr int kDataStop = 45;
+
+}  // namespace
+
 void Utf8Text::NextLine() {
     if (mode_ != Mode::Columns) {
         push_back('\n');
@@ -62,7 +72,40 @@ void Utf8Text::NextLine() {
     }
     EndRow();
     BeginRow(colour_, indent_);
-    Stop(45);
+    Stop(kDataStop);
+}
+
+std::string_view Utf8Text::LineBreakText(char (&room)[kMostLineBreak]) const {
+    if (mode_ != Mode::Columns) return "\n";
+    // What EndRow, BeginRow and the stop write after a cell with text: the colour's end, the line
+    // feed, the colour, the indent and the empty first cells' padding.
+    constexpr std::string_view kReset = "\x1b[0m";
+    if (indent_ < 0) return {};
+    const size_t length = (colour_.empty() ? 0 : kReset.size()) + 1 + colour_.size() +
+                          static_cast<size_t>(indent_) * 2 + kDataStop;
+    if (length > kMostLineBreak) return {};
+    char* p = room;
+    if (!colour_.empty()) {
+        std::memcpy(p, kReset.data(), kReset.size());
+        p += kReset.size();
+    }
+    *p++ = '\n';
+    if (!colour_.empty()) {
+        std::memcpy(p, colour_.data(), colour_.size());
+        p += colour_.size();
+    }
+    std::memset(p, ' ', static_cast<size_t>(room + length - p));
+    return std::string_view(room, length);
+}
+
+void Utf8Text::ContinuedAt(size_t begin) {
+    if (mode_ != Mode::Columns) return;
+    // As Stop(kDataStop) leaves a new row: an empty cell's padding, then the Data cell.
+    pos_ = 0;
+    cellLeft_ = kDataStop * 10;
+    padStart_ = begin - kDataStop;
+    cellStart_ = begin;
+    cellColumn_ = kDataStop;
 }
 
 }  // namespace vexor

@@ -126,6 +126,13 @@ public:
     // A continuation line of a record's data: a row of the same kind that starts under the Data
     // column (the rows' "\n<45>"). A line feed alone in the plain text.
     void NextLine();
+    // For a writer of many continuation lines at once (a key's base64, sized once and written in
+    // place): the bytes NextLine writes when the current cell holds text, put in `room`; empty
+    // when they do not fit in kMostLineBreak. Once the lines are written, ContinuedAt(begin),
+    // `begin` being where the last line's text starts, leaves the text as NextLine would have.
+    static constexpr size_t kMostLineBreak = 128;
+    std::string_view LineBreakText(char (&room)[kMostLineBreak]) const;
+    void ContinuedAt(size_t begin);
 
     // Where the text stands, to go back to: a writer that finds its field unreadable after it
     // wrote part of it removes that part, continuation lines included.
