@@ -25,11 +25,7 @@ public:
 
     QueryStartResult Start(QueryRequest request) {
         std::unique_lock<std::mutex> lock(state_);
-        if (running_) {
-            lock.unlock();
-            control_.RequestAbort();
-            return QueryStartResult::AbortRequested;
-        }
+        if (AbortIfRunning(lock)) return QueryStartResult::AbortRequested;
         if (const QueryStartResult invalid = Validate(request); invalid != QueryStartResult::Started) return invalid;
 
         if (!thread_.Joinable() && !thread_.Start([this] { Loop(); })) {
@@ -54,11 +50,7 @@ public:
     QueryStartResult RunHere(QueryRequest request, const std::function<int()>& running) {
         {
             std::unique_lock<std::mutex> lock(state_);
-            if (running_) {
-                lock.unlock();
-                control_.RequestAbort();
-                return QueryStartResult::AbortRequested;
-            }
+            if (AbortIfRunning(lock)) return QueryStartResult::AbortRequested;
             if (const QueryStartResult invalid = Validate(request); invalid != QueryStartResult::Started) return invalid;
             control_.ClearAbort();
             // The caller may stop it with Interrupt (from a signal handler).
@@ -102,6 +94,14 @@ public:
     }
 
 private:
+    // A query runs: it is asked to stop (with `lock` on state_ given up first), and true.
+    bool AbortIfRunning(std::unique_lock<std::mutex>& lock) {
+        if (!running_) return false;
+        lock.unlock();
+        control_.RequestAbort();
+        return true;
+    }
+
     static QueryStartResult Validate(const QueryRequest& request) {
         if (request.name.empty()) return QueryStartResult::EmptyName;
         if (request.typeRowCount <= 0 || request.tickedTypes.empty()) return QueryStartResult::NoType;

@@ -85,28 +85,6 @@ TEST_F(SilentServers, DeadlineEndsEveryTransportsWait) {
     }
 }
 
-// Tells a waiting test when the query's message is about to go out.
-class SendingSeen : public OutputListener {
-public:
-    void RowsAppended(int, std::span<const OutputRowView> rows) override {
-        for (const OutputRowView& r : rows) {
-            if (r.text.rfind(u"Sending query to ", 0) != 0) continue;
-            std::lock_guard<std::mutex> lock(mutex_);
-            seen_ = true;
-            changed_.notify_all();
-        }
-    }
-    bool Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return seen_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool seen_ = false;
-};
-
 // Through the command, for each transport: an abort once the message is on its way ends the
 // exchange with "Operation aborted", and a time-out of 0 with "DNS request timed-out".
 TEST_F(SilentServers, AbortAndTimeOutEndEveryTransportsExchange) {
@@ -141,7 +119,8 @@ TEST_F(SilentServers, AbortAndTimeOutEndEveryTransportsExchange) {
         {
             OutputLog log;
             testing::FixedTimeoutHooks hooks(30);
-            SendingSeen sending;
+            // The query's message is about to go out.
+            testing::RowSeen sending(u"Sending query to ", testing::RowSeen::Match::Prefix);
             log.AddListener(&sending);
             QueryCommand command(log, hooks);
             ASSERT_EQ(command.Start(request), QueryStartResult::Started);

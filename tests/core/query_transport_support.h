@@ -107,13 +107,15 @@ inline std::vector<std::string> RowTexts(const OutputLog& log) {
 
 inline bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-// Tells a waiting test when a row with the given text has been appended.
+// Tells a waiting test when a row with the given text (or, as a prefix, beginning with it) has
+// been appended.
 class RowSeen : public OutputListener {
 public:
-    explicit RowSeen(std::u16string text) : text_(std::move(text)) {}
+    enum class Match { Whole, Prefix };
+    explicit RowSeen(std::u16string text, Match match = Match::Whole) : text_(std::move(text)), match_(match) {}
     void RowsAppended(int, std::span<const OutputRowView> rows) override {
         for (const OutputRowView& r : rows) {
-            if (r.text != text_) continue;
+            if (match_ == Match::Whole ? r.text != text_ : r.text.rfind(text_, 0) != 0) continue;
             std::lock_guard<std::mutex> lock(mutex_);
             seen_ = true;
             changed_.notify_all();
@@ -126,6 +128,7 @@ public:
 
 private:
     std::u16string text_;
+    Match match_;
     std::mutex mutex_;
     std::condition_variable changed_;
     bool seen_ = false;
